@@ -1,0 +1,16 @@
+// The text lister's byte source and text printer, the two reader hooks that
+// the miditext command installs.
+#pragma once
+
+#include <cstdio>
+
+// The input stream: the named file or standard input, opened for raw bytes.
+extern std::FILE *lister_input;
+
+// The next byte of lister_input, 0 to 255, or -1 at the end or on a failed
+// read (and again on every later call).
+int lister_nextByte();
+
+// Writes one text as one line on standard output: bytes 0x20 to 0x7E as they
+// are, every other byte as '?', then a newline. `type` is not used.
+void lister_printText(int type, int length, const unsigned char *data);

@@ -1,0 +1,107 @@
+// The reader's private operations and state, shared by its source files and
+// its tests. Nothing here is part of the public interface.
+#pragma once
+
+#include "midi_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- Failure texts: every message the reader can give ----------------------
+inline constexpr char mf_errNoGetc[] = "mf.h() called without setting Mf_getc";
+inline constexpr char mf_errNoTracks[] = "No tracks!";
+inline constexpr char mf_errEofTagPrefix[] = "EOF while expecting ";
+inline constexpr char mf_errTagPrefix[] = "expecting ";
+inline constexpr char mf_errPrematureEof[] = "premature EOF";
+inline constexpr char mf_errNoContinuation[] = "didn't find expected continuation of a sysex";
+inline constexpr char mf_errRunningStatus[] = "unexpected running status";
+inline constexpr char mf_errBadByteFormat[] = "unexpected byte: 0x%02x";
+inline constexpr char mf_errOutOfMemory[] = "out of memory";
+
+// Offers `text` to Mf_onError, then ends the process with status 1. Returns
+// only by an exception thrown from the error hook.
+[[noreturn]] void mf_fail(const char *text);
+
+// The 32 bits of `value` read as a two's-complement number.
+constexpr int32_t mf_toInt32(uint32_t value) {
+    return value < 0x80000000u ? static_cast<int32_t>(value)
+                               : static_cast<int32_t>(value - 0x80000000u) + INT32_MIN;
+}
+
+// ---- Byte input --------------------------------------------------------------
+
+// The next byte, counted off the current chunk. The count stops at its lowest
+// value rather than wrapping round to a large positive one.
+inline int mf_getByte() {
+    const int c = Mf_getc();
+    if (c == -1) mf_fail(mf_errPrematureEof);
+    Mf_bytesLeft -= (Mf_bytesLeft != INT32_MIN);
+    return c & 0xFF;
+}
+
+// A variable-length quantity of any length; bits above bit 31 are dropped.
+inline int32_t mf_readVarLen() {
+    uint32_t value = 0;
+    int c;
+    do {
+        c = mf_getByte();
+        value = (value << 7) | static_cast<uint32_t>(c & 0x7F);
+    } while (c & 0x80);
+    return mf_toInt32(value);
+}
+
+constexpr int32_t mf_join32(int a, int b, int c, int d) {
+    return mf_toInt32((static_cast<uint32_t>(a & 0xFF) << 24) |
+                      (static_cast<uint32_t>(b & 0xFF) << 16) |
+                      (static_cast<uint32_t>(c & 0xFF) << 8) | static_cast<uint32_t>(d & 0xFF));
+}
+
+constexpr int mf_join16(int a, int b) { return ((a & 0xFF) << 8) | (b & 0xFF); }
+
+int32_t mf_read32();
+int mf_read16();
+
+// ---- Message buffer ------------------------------------------------------------
+// One heap block, reused for every event and never released. Its capacity is
+// a multiple of 128 and doubles when full, so collecting n bytes costs O(n).
+
+extern unsigned char *mf_msgBuffer;
+extern int32_t mf_msgCapacity;
+extern int32_t mf_msgUsed;
+
+// The largest capacity the signed 32-bit counters allow (a multiple of 128).
+inline constexpr int32_t mf_msgMaxCapacity = INT32_MAX & ~int32_t{127};
+
+// Where blocks come from and go to; tests replace these to make the heap fail.
+extern void *(*mf_allocBlock)(std::size_t size);
+extern void (*mf_releaseBlock)(void *block);
+
+void mf_msgGrow();
+
+inline void mf_msgReset() { mf_msgUsed = 0; }
+
+inline void mf_msgAdd(int byte) {
+    if (mf_msgUsed >= mf_msgCapacity) mf_msgGrow();
+    mf_msgBuffer[mf_msgUsed++] = static_cast<unsigned char>(byte & 0xFF);
+}
+
+inline const unsigned char *mf_msgData() { return mf_msgBuffer; }
+inline int mf_msgLength() { return mf_msgUsed; }
+
+// ---- File framing ---------------------------------------------------------------
+
+// Returns once the next four bytes (read straight through Mf_getc, uncounted)
+// are `tag`; with `skip` nonzero, slides over any bytes ahead of it.
+void mf_expectTag(const char *tag, int skip);
+int mf_readHeader();
+
+// ---- Track events ----------------------------------------------------------------
+
+// Data bytes of a channel message by the status's high four bits; 0 for none.
+inline constexpr int mf_dataBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0};
+
+void mf_readTrack();
+void mf_channelEvent(int status, int data1, int data2);
+void mf_metaEvent(int type);
+void mf_sysexEvent();
+[[noreturn]] void mf_badByte(int byte);

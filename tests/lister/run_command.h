@@ -1,0 +1,25 @@
+// Runs the built miditext command as a separate process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandResult {
+    int status = -1;
+    std::string out;  // standard output, as bytes
+    std::string err;  // standard error, as bytes
+};
+
+// A scratch folder of this test process's own, removed at exit.
+const std::string &scratchDir();
+
+// Writes `bytes` to a new file in the scratch folder and returns its path.
+std::string writeScratchFile(const std::string &name, const std::string &bytes);
+
+// Runs miditext with `args` (each quoted for the shell), standard input from
+// `stdinPath` (or an empty input), standard output and error to files.
+CommandResult runMiditext(const std::vector<std::string> &args, const std::string &stdinPath = "");
+
+// Runs miditext with standard input and standard output both pipes: `input`
+// is written into the one, the other is read until the end.
+CommandResult runMiditextPiped(const std::string &input);

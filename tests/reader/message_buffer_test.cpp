@@ -1,0 +1,144 @@
+// The message buffer: growth by doubling, reuse, and a heap that fails.
+#include "reader_internal.h"
+#include "smf_bytes.h"
+#include "trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::vector<std::size_t> g_allocations;
+bool g_heapFails = false;
+
+void *countingAlloc(std::size_t size) {
+    if (g_heapFails) return nullptr;
+    g_allocations.push_back(size);
+    return std::malloc(size);
+}
+
+class MessageBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetReader();
+        installRecorder();
+        g_allocations.clear();
+        g_heapFails = false;
+        mf_allocBlock = countingAlloc;
+        mf_msgReset();
+    }
+    void TearDown() override { mf_allocBlock = std::malloc; }
+
+    static void add(int count, int first = 0) {
+        for (int i = 0; i < count; ++i) mf_msgAdd(first + i);
+    }
+};
+
+TEST_F(MessageBufferTest, GrowsByDoublingAndKeepsTheStoredBytes) {
+    // Start from a fresh block so that the steps are those of one process.
+    std::free(mf_msgBuffer);
+    mf_msgBuffer = nullptr;
+    mf_msgCapacity = 0;
+
+    add(128);
+    EXPECT_EQ(128, mf_msgCapacity);
+    add(1, 128);  // the 129th byte moves the data
+    EXPECT_EQ(256, mf_msgCapacity);
+    add(1000, 129);
+    EXPECT_EQ(2048, mf_msgCapacity);
+    EXPECT_EQ((std::vector<std::size_t>{128, 256, 512, 1024, 2048}), g_allocations);
+    ASSERT_EQ(1129, mf_msgLength());
+    for (int i = 0; i < 1129; ++i) ASSERT_EQ(i & 0xFF, mf_msgData()[i]) << "at " << i;
+}
+
+TEST_F(MessageBufferTest, ResetKeepsTheBlockAndASufficientBlockIsReused) {
+    add(300);
+    const unsigned char *block = mf_msgData();
+    const int32_t capacity = mf_msgCapacity;
+    g_allocations.clear();
+
+    mf_msgReset();
+    EXPECT_EQ(0, mf_msgLength());
+    EXPECT_EQ(block, mf_msgData());
+    add(200);
+    EXPECT_TRUE(g_allocations.empty());
+    EXPECT_EQ(capacity, mf_msgCapacity);
+}
+
+TEST_F(MessageBufferTest, CollectingNBytesCopiesLinearly) {
+    add(1 << 20);
+    std::size_t allocated = 0;
+    for (std::size_t size : g_allocations) allocated += size;
+    EXPECT_LE(allocated, 2u * static_cast<std::size_t>(mf_msgCapacity));
+    EXPECT_EQ(0, mf_msgCapacity % 128);
+}
+
+TEST_F(MessageBufferTest, AFailingHeapFailsTheReadAndLeavesTheBufferIntact) {
+    add(mf_msgCapacity == 0 ? 128 : mf_msgCapacity);  // full
+    const unsigned char *block = mf_msgData();
+    const int32_t capacity = mf_msgCapacity;
+    g_heapFails = true;
+    try {
+        mf_msgAdd(1);
+        ADD_FAILURE() << "add did not fail";
+    } catch (const ReadFailed &failure) {
+        EXPECT_EQ("out of memory", failure.text);
+    }
+    EXPECT_EQ(block, mf_msgData());
+    EXPECT_EQ(capacity, mf_msgCapacity);
+    EXPECT_EQ(capacity, mf_msgLength());
+}
+
+TEST_F(MessageBufferTest, AFailingHeapFailsAReadWithOutOfMemory) {
+    g_heapFails = true;
+    const Bytes big = varlen(0) + Bytes{0xFF, 0x01} + varlen(100000) + Bytes(100000, 'a');
+    EXPECT_EQ("off=14 t=0 header 1 1 96\n"
+              "off=22 t=0 track_start left=100006\n"
+              "off=" + std::to_string(28 + mf_msgCapacity + 1) + " fail out of memory\n",
+              readTrace(smf({big})));
+}
+
+TEST_F(MessageBufferTest, TheCountersBoundTheBuffer) {
+    // A buffer at the largest capacity the counters allow cannot grow; the
+    // block is never touched.
+    unsigned char *const savedBuffer = mf_msgBuffer;
+    const int32_t savedCapacity = mf_msgCapacity;
+    mf_msgCapacity = mf_msgMaxCapacity;
+    mf_msgUsed = mf_msgMaxCapacity;
+    try {
+        mf_msgAdd(0);
+        ADD_FAILURE() << "add did not fail";
+    } catch (const ReadFailed &failure) {
+        EXPECT_EQ("out of memory", failure.text);
+    }
+    EXPECT_TRUE(g_allocations.empty());
+    mf_msgBuffer = savedBuffer;
+    mf_msgCapacity = savedCapacity;
+    mf_msgReset();
+    EXPECT_EQ(0, mf_msgMaxCapacity % 128);
+}
+
+// Before any byte of the process has been stored there is no block: an empty
+// event reaches its hook with length 0 and a null pointer. A fresh process
+// is needed for that, hence the death-test child.
+TEST(MessageBufferDeathTest, EmptyEventBeforeAnyDataGetsANullPointer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            resetReader();
+            useInput(smf({meta(0, 0x03, {}) + meta(0, 0x7F, {})}));
+            Mf_onText = [](int, int length, const unsigned char *data) {
+                if (length != 0 || data != nullptr) std::exit(3);
+            };
+            Mf_onSequencerSpecific = [](int length, const unsigned char *data) {
+                if (length != 0 || data != nullptr) std::exit(4);
+            };
+            mf_readFile();
+            std::exit(mf_msgData() == nullptr ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
