@@ -141,4 +141,16 @@ TEST(ListerCommandTest, LinesWrittenBeforeAFailureReachAPipe) {
     EXPECT_EQ(0, good.status);
 }
 
+#if !defined(_WIN32)
+TEST(ListerCommandTest, LinesWrittenBeforeAFailureReachATerminal) {
+    const Bytes file = smf({text(0, 3, "kept") + text(0, 1, "too") + hex("00 3c")});
+    bool available = false;
+    const CommandResult result =
+        runMiditextOnTerminal(writeScratchFile("terminal.mid", str(file)), available);
+    if (!available) GTEST_SKIP() << "script(1) is not installed";
+    EXPECT_EQ("kept\r\ntoo\r\n", result.out);
+    EXPECT_EQ(1, result.status);
+}
+#endif
+
 }  // namespace

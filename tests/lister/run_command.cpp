@@ -86,12 +86,9 @@ CommandResult runMiditext(const std::vector<std::string> &args, const std::strin
     return result;
 }
 
-CommandResult runMiditextPiped(const std::string &input) {
-    // The input travels through `cat`, so that standard input is a pipe too.
-    const std::string inPath = writeScratchFile("piped-input", input);
-    const std::string errPath = scratchDir() + "/stderr";
-    const std::string command =
-        "cat " + quote(inPath) + " | " + quote(MIDITEXT_PATH) + " 2> " + quote(errPath);
+namespace {
+
+CommandResult readFromPipe(const std::string &command) {
     std::FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) throw std::runtime_error("popen failed");
     CommandResult result;
@@ -99,6 +96,24 @@ CommandResult runMiditextPiped(const std::string &input) {
     std::size_t count;
     while ((count = std::fread(block, 1, sizeof block, pipe)) > 0) result.out.append(block, count);
     result.status = exitStatus(pclose(pipe));
+    return result;
+}
+
+}  // namespace
+
+CommandResult runMiditextPiped(const std::string &input) {
+    // The input travels through `cat`, so that standard input is a pipe too.
+    const std::string inPath = writeScratchFile("piped-input", input);
+    const std::string errPath = scratchDir() + "/stderr";
+    CommandResult result = readFromPipe("cat " + quote(inPath) + " | " + quote(MIDITEXT_PATH) +
+                                        " 2> " + quote(errPath));
     result.err = readFile(errPath);
     return result;
+}
+
+CommandResult runMiditextOnTerminal(const std::string &path, bool &available) {
+    available = std::system("command -v script > /dev/null 2>&1") == 0;
+    if (!available) return {};
+    const std::string inner = quote(MIDITEXT_PATH) + " " + quote(path);
+    return readFromPipe("script -qec " + quote(inner) + " /dev/null < /dev/null");
 }

@@ -23,3 +23,8 @@ CommandResult runMiditext(const std::vector<std::string> &args, const std::strin
 // Runs miditext with standard input and standard output both pipes: `input`
 // is written into the one, the other is read until the end.
 CommandResult runMiditextPiped(const std::string &input);
+
+// Runs miditext on the file at `path` with standard output a terminal (a
+// pseudo-terminal made by script(1), whose line discipline turns each newline
+// into CR LF). Sets `available` to false where script(1) is missing.
+CommandResult runMiditextOnTerminal(const std::string &path, bool &available);
