@@ -23,6 +23,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A program that links the static C++ library needs the C++ runtime's
+# development files, which g++ brings (also to a C programmer).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++")
 
 # Debian's own files (copyright, changelog, compressed manual page) are added
 # to cpack's staging tree, and the objects are stripped as Debian strips

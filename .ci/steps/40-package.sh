@@ -1,7 +1,8 @@
 # Install, package and document: the manual page is lint-clean; the install
 # tree of `build` (step 10) holds what it should; a C program builds against
 # it with find_package and with pkg-config and lists the example; the Debian
-# package builds, passes lintian, and its own binary lists the example.
+# package builds, passes lintian, its own binary lists the example, and the
+# consumer builds against it too.
 need cmake g++ make pkgconf man-db dpkg-dev file lintian
 
 package_step() {
@@ -33,7 +34,8 @@ package_step() {
     # readelf shows whether the runtime reached the linker.
     local cflags=(-std=c99 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror)
     check_consumer() {
-        "$1" examples/karaoke.mid | diff -u examples/consumer/karaoke-outline.txt -
+        "$1" examples/karaoke.mid >"$1.txt"
+        diff -u examples/consumer/karaoke-outline.txt "$1.txt"
         readelf -d "$1" | grep -q 'NEEDED.*libstdc++' ||
             { echo "$1: the C++ runtime is missing from its link"; return 1; }
     }
@@ -43,7 +45,7 @@ package_step() {
         -DCMAKE_C_FLAGS="${cflags[*]}" -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-as-needed >/dev/null
     cmake --build "$scratch/consumer" -j"$jobs" >/dev/null
     check_consumer "$scratch/consumer/midi_outline"
-    cat examples/consumer/karaoke-outline.txt
+    cat "$scratch/consumer/midi_outline.txt"
 
     echo "-- consumer with pkg-config"
     # shellcheck disable=SC2046 # pkg-config prints separate words
@@ -76,6 +78,14 @@ package_step() {
     dpkg-deb -x "$deb" "$scratch/root"
     "$scratch/root/usr/bin/miditext" examples/karaoke.mid | tee "$scratch/listing.txt"
     build/miditext examples/karaoke.mid | cmp - "$scratch/listing.txt"
+
+    echo "-- consumer with pkg-config against the unpacked package"
+    local pc_dir
+    pc_dir=$(dirname "$(find "$scratch/root" -name midireader.pc)")
+    # shellcheck disable=SC2046 # pkg-config prints separate words
+    cc "${cflags[@]}" -Wl,--no-as-needed examples/consumer/midi_outline.c \
+        $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs midireader) -o "$scratch/midi_outline_deb"
+    check_consumer "$scratch/midi_outline_deb"
 }
 package_step
 unset -f package_step check_consumer flags
