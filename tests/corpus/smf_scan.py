@@ -25,7 +25,7 @@ REASONS = {
         "track count 0x8000 or more: midicsv reads it as negative and reads no track",
     "fewer-tracks-than-announced":
         "the file ends before an announced track's tag and length: our reader fails, "
-        "midicsv reuses the previous track's header",
+        "midicsv goes on with whatever its track header buffer last held",
     "negative-track-length":
         "a track length with its top bit set: our reader reads an empty track, "
         "midicsv cannot allocate it and stops",
