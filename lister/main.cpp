@@ -25,6 +25,12 @@ constexpr int kCannotOpen = 2;
 
 std::FILE *openInput(const char *name) {
     std::FILE *file = std::fopen(name, "rb");
+#if defined(_WIN32)
+    // Windows refuses to open a directory, calling it "Permission denied".
+    struct stat folder {};
+    if (file == nullptr && errno == EACCES && stat(name, &folder) == 0 && S_ISDIR(folder.st_mode))
+        cannotOpen(name, EISDIR);
+#endif
     if (file == nullptr) cannotOpen(name, errno);
     // A directory opens on some systems but holds no bytes to read.
     struct stat info {};

@@ -125,7 +125,7 @@ TEST(ListerCommandTest, AFileThatCannotBeOpened) {
         SCOPED_TRACE(c.path);
         const CommandResult result = runMiditext({c.path});
         EXPECT_EQ("", result.out);
-        EXPECT_EQ("miditext: cannot open '" + c.path + "': " + c.reason + "\n", result.err);
+        EXPECT_EQ("miditext: cannot open '" + c.path + "': " + c.reason + kLineEnd, result.err);
         EXPECT_EQ(2, result.status);
     }
 }

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -29,6 +31,17 @@ std::string quote(const std::string &word) {
 #endif
 }
 
+// The command line for std::system and popen. On Windows cmd.exe /c drops the
+// first and the last quote of a line that starts with one, so the whole line
+// gets one more pair.
+std::string shellLine(const std::string &command) {
+#if defined(_WIN32)
+    return "\"" + command + "\"";
+#else
+    return command;
+#endif
+}
+
 int exitStatus(int raw) {
 #if defined(_WIN32)
     return raw;
@@ -41,8 +54,9 @@ struct Scratch {
     std::string path;
     Scratch() {
 #if defined(_WIN32)
+        // ctest runs test processes side by side: each needs a folder of its own.
         path = std::string(std::getenv("TEMP") ? std::getenv("TEMP") : ".") + "\\miditext-test-" +
-               std::to_string(std::rand());
+               std::to_string(_getpid());
         std::system(("mkdir " + quote(path)).c_str());
 #else
         char pattern[] = "/tmp/miditext-test-XXXXXX";
@@ -80,7 +94,7 @@ CommandResult runMiditext(const std::vector<std::string> &args, const std::strin
     for (const std::string &arg : args) command += " " + quote(arg);
     command += " < " + quote(input) + " > " + quote(outPath) + " 2> " + quote(errPath);
     CommandResult result;
-    result.status = exitStatus(std::system(command.c_str()));
+    result.status = exitStatus(std::system(shellLine(command).c_str()));
     result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
@@ -89,7 +103,12 @@ CommandResult runMiditext(const std::vector<std::string> &args, const std::strin
 namespace {
 
 CommandResult readFromPipe(const std::string &command) {
-    std::FILE *pipe = popen(command.c_str(), "r");
+#if defined(_WIN32)
+    // Without "b" the pipe would be read in text mode, turning CR LF into LF.
+    std::FILE *pipe = popen(shellLine(command).c_str(), "rb");
+#else
+    std::FILE *pipe = popen(shellLine(command).c_str(), "r");
+#endif
     if (pipe == nullptr) throw std::runtime_error("popen failed");
     CommandResult result;
     char block[4096];
@@ -102,10 +121,16 @@ CommandResult readFromPipe(const std::string &command) {
 }  // namespace
 
 CommandResult runMiditextPiped(const std::string &input) {
-    // The input travels through `cat`, so that standard input is a pipe too.
+    // The input travels through `cat` (on Windows a helper of the tests), so
+    // that standard input is a pipe too.
+#if defined(_WIN32)
+    const std::string copier = quote(COPY_BYTES_PATH) + " ";
+#else
+    const std::string copier = "cat ";
+#endif
     const std::string inPath = writeScratchFile("piped-input", input);
     const std::string errPath = scratchDir() + "/stderr";
-    CommandResult result = readFromPipe("cat " + quote(inPath) + " | " + quote(MIDITEXT_PATH) +
+    CommandResult result = readFromPipe(copier + quote(inPath) + " | " + quote(MIDITEXT_PATH) +
                                         " 2> " + quote(errPath));
     result.err = readFile(errPath);
     return result;
