@@ -122,7 +122,8 @@ CommandResult readFromPipe(const std::string &command) {
 
 CommandResult runMiditextPiped(const std::string &input) {
     // The input travels through `cat` (on Windows a helper of the tests), so
-    // that standard input is a pipe too.
+    // that standard input is a pipe too. Wine's cmd.exe passes it through a
+    // temporary file instead; check_binary_input.py feeds a real pipe.
 #if defined(_WIN32)
     const std::string copier = quote(COPY_BYTES_PATH) + " ";
 #else
