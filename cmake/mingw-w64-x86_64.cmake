@@ -1,5 +1,5 @@
-# Cross build for 64-bit Windows with Debian's mingw-w64, the programs run
-# under wine so that plain ctest runs the Windows test binaries:
+# Cross build for 64-bit Windows with Debian's mingw-w64. The programs run
+# under wine, so that plain ctest runs the Windows test binaries:
 #   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
