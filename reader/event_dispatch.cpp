@@ -11,35 +11,6 @@ int messageByte(int index) { return index < mf_msgLength() ? mf_msgData()[index]
 
 }  // namespace
 
-void mf_channelEvent(int status, int data1, int data2) {
-    const int channel = status & 0x0F;
-    switch (status >> 4) {
-    case 0x8:
-        if (Mf_onNoteOff) Mf_onNoteOff(channel, data1, data2);
-        break;
-    case 0x9:
-        if (Mf_onNoteOn) Mf_onNoteOn(channel, data1, data2);
-        break;
-    case 0xA:
-        if (Mf_onKeyPressure) Mf_onKeyPressure(channel, data1, data2);
-        break;
-    case 0xB:
-        if (Mf_onController) Mf_onController(channel, data1, data2);
-        break;
-    case 0xC:
-        if (Mf_onProgram) Mf_onProgram(channel, data1);
-        break;
-    case 0xD:
-        if (Mf_onChannelPressure) Mf_onChannelPressure(channel, data1);
-        break;
-    case 0xE:
-        if (Mf_onPitchBend) Mf_onPitchBend(channel, data1, data2);
-        break;
-    default:
-        break;
-    }
-}
-
 void mf_metaEvent(int type) {
     const int length = mf_msgLength();
     const unsigned char *data = mf_msgData();

@@ -17,11 +17,19 @@ void mf_msgGrow() {
     const int32_t newCapacity = oldCapacity == 0                          ? 128
                                 : oldCapacity > mf_msgMaxCapacity / 2 ? mf_msgMaxCapacity
                                                                       : oldCapacity * 2;
-    auto *block = static_cast<unsigned char *>(mf_allocBlock(static_cast<std::size_t>(newCapacity)));
+    // On the standard heap the block is resized: a large block then moves by
+    // remapping its pages, with no copy and no page faults for the bytes
+    // already stored (a 32 MB text costs half the faults). Replaced
+    // allocators get a new block and a copy.
+    const bool resize = mf_msgBuffer != nullptr && mf_allocBlock == std::malloc &&
+                        mf_releaseBlock == std::free;
+    auto *block = static_cast<unsigned char *>(
+        resize ? std::realloc(mf_msgBuffer, static_cast<std::size_t>(newCapacity))
+               : mf_allocBlock(static_cast<std::size_t>(newCapacity)));
     // The state changes only once the new block exists, so a failure thrown
     // from the error hook leaves the old block and its bytes in place.
     if (block == nullptr) mf_fail(mf_errOutOfMemory);
-    if (mf_msgBuffer != nullptr) {
+    if (!resize && mf_msgBuffer != nullptr) {
         std::memcpy(block, mf_msgBuffer, static_cast<std::size_t>(oldCapacity));
         mf_releaseBlock(mf_msgBuffer);
     }

@@ -101,7 +101,28 @@ int mf_readHeader();
 inline constexpr int mf_dataBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0};
 
 void mf_readTrack();
-void mf_channelEvent(int status, int data1, int data2);
+
+// The channel hooks by the status's high four bits (0x8 to 0xE, less 8), for
+// messages of two data bytes and of one. A lookup rather than a switch: the
+// parser calls this once per channel message, and an indirect jump that
+// changes target with every change of message kind is costly.
+inline constexpr void (**const mf_twoDataHooks[8])(int, int, int) = {
+    &Mf_onNoteOff, &Mf_onNoteOn, &Mf_onKeyPressure, &Mf_onController,
+    nullptr,       nullptr,      &Mf_onPitchBend,   nullptr};
+inline constexpr void (**const mf_oneDataHooks[8])(int, int) = {
+    nullptr, nullptr, nullptr, nullptr, &Mf_onProgram, &Mf_onChannelPressure, nullptr, nullptr};
+
+// Calls the hook for a channel message; status is 0x80 to 0xEF. Program and
+// channel pressure hooks take no second data byte.
+inline void mf_channelEvent(int status, int data1, int data2) {
+    const int kind = (status >> 4) & 0x07;
+    if (mf_dataBytes[status >> 4] == 2) {
+        if (const auto hook = *mf_twoDataHooks[kind]) hook(status & 0x0F, data1, data2);
+    } else {
+        if (const auto hook = *mf_oneDataHooks[kind]) hook(status & 0x0F, data1);
+    }
+}
+
 void mf_metaEvent(int type);
 void mf_sysexEvent();
 [[noreturn]] void mf_badByte(int byte);

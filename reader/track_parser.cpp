@@ -1,68 +1,111 @@
 // One track chunk: delta times, running status, and the framing of channel
 // messages, meta-events, system-exclusive messages and escape packets.
+//
+// This loop runs once for every byte of a file, so it keeps the reader's
+// state in locals, where the compiler can hold it in registers, and writes it
+// to the process-wide variables at once, so that every hook, Mf_getc
+// included, sees the same values as ever:
+//  - the chunk count is stored to Mf_bytesLeft after every byte and the time
+//    to Mf_currentTime after every delta time; neither is read back, since
+//    hooks only read them;
+//  - data bytes go straight into the message buffer, whose fill count is
+//    stored before the buffer grows, fails or is handed to a hook.
+// The bytes read and the hooks called, and their order, are those of the
+// plain one-byte-at-a-time reading through mf_getByte and mf_msgAdd.
 #include "reader_internal.h"
-
-namespace {
-
-// Collects the data bytes of an event of `length` bytes into the message
-// buffer, after whatever it already holds, and returns the last byte read
-// (or `lastByte` when there is none). The end mark wraps in 32 bits, so a
-// length that reads as negative collects nothing.
-int collectData(int32_t length, int lastByte) {
-    const int32_t endMark = mf_toInt32(static_cast<uint32_t>(Mf_bytesLeft) -
-                                       static_cast<uint32_t>(length));
-    while (Mf_bytesLeft > endMark) {
-        lastByte = mf_getByte();
-        mf_msgAdd(lastByte);
-    }
-    return lastByte;
-}
-
-}  // namespace
 
 void mf_readTrack() {
     mf_expectTag("MTrk", 0);
-    Mf_bytesLeft = mf_read32();
+    int32_t left = mf_read32();
+    Mf_bytesLeft = left;
+    uint32_t time = 0;
     Mf_currentTime = 0;
     int status = 0;
+    int statusDataBytes = 0;  // mf_dataBytes of the current status
     bool continuationPending = false;
+
+    // mf_getByte on the local count. It stops at its lowest value rather
+    // than wrapping round to a large positive one.
+    const auto next = [&left]() {
+        const int c = Mf_getc();
+        if (c == -1) mf_fail(mf_errPrematureEof);
+        left -= (left != INT32_MIN);
+        Mf_bytesLeft = left;
+        return c & 0xFF;
+    };
+
+    const auto readVarLen = [&next]() {
+        uint32_t value = 0;
+        int c;
+        do {
+            c = next();
+            value = (value << 7) | static_cast<uint32_t>(c & 0x7F);
+        } while (c & 0x80);
+        return mf_toInt32(value);
+    };
+
+    // Appends the data bytes of an event of `length` bytes to the message
+    // buffer and returns the last byte read (or `lastByte` when there is
+    // none). The end mark wraps in 32 bits, so a length that reads as
+    // negative collects nothing.
+    const auto collectData = [&left](int32_t length, int lastByte) {
+        const int32_t endMark = mf_toInt32(static_cast<uint32_t>(left) - static_cast<uint32_t>(length));
+        int32_t used = mf_msgUsed;
+        while (left > endMark) {
+            const int c = Mf_getc();
+            if (c == -1) {
+                mf_msgUsed = used;
+                mf_fail(mf_errPrematureEof);
+            }
+            --left;  // cannot pass INT32_MIN: it is above the end mark
+            Mf_bytesLeft = left;
+            if (used >= mf_msgCapacity) {
+                mf_msgUsed = used;
+                mf_msgGrow();
+            }
+            lastByte = c & 0xFF;
+            mf_msgBuffer[used++] = static_cast<unsigned char>(lastByte);
+        }
+        mf_msgUsed = used;
+        return lastByte;
+    };
 
     if (Mf_onTrackStart) Mf_onTrackStart();
 
-    while (Mf_bytesLeft > 0) {
-        const uint32_t delta = static_cast<uint32_t>(mf_readVarLen());
-        Mf_currentTime = mf_toInt32(static_cast<uint32_t>(Mf_currentTime) + delta);
+    while (left > 0) {
+        time += static_cast<uint32_t>(readVarLen());
+        Mf_currentTime = mf_toInt32(time);
 
-        const int b = mf_getByte();
+        const int b = next();
         if (continuationPending && b != 0xF7) mf_fail(mf_errNoContinuation);
 
-        bool running = false;
+        // A channel message, the common case, under a new or a running status.
+        int data1 = b;
         if (b & 0x80) {
             status = b;
+            statusDataBytes = mf_dataBytes[b >> 4];
+            if (statusDataBytes != 0) data1 = next();
         } else if (status == 0) {
             mf_fail(mf_errRunningStatus);
-        } else {
-            running = true;
         }
-
-        if (const int dataBytes = mf_dataBytes[status >> 4]; dataBytes != 0) {
-            const int data1 = running ? b : mf_getByte();
-            const int data2 = dataBytes == 2 ? mf_getByte() : 0;
+        if (statusDataBytes != 0) {
+            const int data2 = statusDataBytes == 2 ? next() : 0;
             mf_channelEvent(status, data1, data2);
             continue;
         }
 
+        // The current status is no channel status: B alone decides.
         switch (b) {
         case 0xFF: {
-            const int type = mf_getByte();
-            const int32_t length = mf_readVarLen();
+            const int type = next();
+            const int32_t length = readVarLen();
             mf_msgReset();
             collectData(length, b);
             mf_metaEvent(type);
             break;
         }
         case 0xF0: {
-            const int32_t length = mf_readVarLen();
+            const int32_t length = readVarLen();
             mf_msgReset();
             mf_msgAdd(0xF0);
             const int last = collectData(length, 0xF0);
@@ -74,7 +117,7 @@ void mf_readTrack() {
             break;
         }
         case 0xF7: {
-            const int32_t length = mf_readVarLen();
+            const int32_t length = readVarLen();
             if (!continuationPending) mf_msgReset();
             const int last = collectData(length, 0xF7);
             if (!continuationPending) {
