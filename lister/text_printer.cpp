@@ -15,12 +15,12 @@ void translate(char *out, const unsigned char *data, std::size_t count) {
     }
 }
 
-// Into stdout's buffer without taking the stream's lock: one thread writes.
+// Into stdout's buffer, on glibc without taking the stream's lock: one
+// thread writes. (msvcrt.dll, which mingw-w64 links by default, exports no
+// unlocked fwrite.)
 void writeOut(const char *bytes, std::size_t count) {
 #if defined(__GLIBC__)
     fwrite_unlocked(bytes, 1, count, stdout);
-#elif defined(_WIN32)
-    _fwrite_nolock(bytes, 1, count, stdout);
 #else
     std::fwrite(bytes, 1, count, stdout);
 #endif
