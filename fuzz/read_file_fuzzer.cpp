@@ -3,8 +3,9 @@
 // is the file. Every hook reads every data byte it is handed, so that a
 // pointer or length that is off shows under AddressSanitizer, and checks the
 // ranges that the header promises. Each input is read twice: a failed read
-// leaves by an exception, and the second read must see exactly what the first
-// one saw.
+// leaves by an exception, and the second read must make exactly the same hook
+// calls as the first. After a complete read, the input cut one byte short of
+// what it consumed must fail: the reader takes no byte that it does not need.
 #include "midi_reader.h"
 
 #include <cstddef>
@@ -20,6 +21,7 @@ const std::uint8_t *g_input = nullptr;
 std::size_t g_size = 0;
 std::size_t g_position = 0;
 bool g_ended = false;
+bool g_complete = false;  // the last read returned from mf_readFile
 std::uint64_t g_digest = 0;
 
 void require(bool holds) {
@@ -178,8 +180,8 @@ void installEveryHook() {
     Mf_onOtherMeta = onTypedData;
 }
 
-// One read of the file; returns the digest of every hook call and of the
-// number of bytes consumed.
+// One read of the file; returns the digest of every hook call, of the way the
+// read ended and of the number of bytes consumed.
 std::uint64_t readOnce(const std::uint8_t *file, std::size_t size) {
     g_input = file;
     g_size = size;
@@ -188,10 +190,11 @@ std::uint64_t readOnce(const std::uint8_t *file, std::size_t size) {
     g_digest = 0xcbf29ce484222325u;
     try {
         mf_readFile();
-        mix(1);
+        g_complete = true;
     } catch (const ReadFailed &) {
-        mix(2);
+        g_complete = false;
     }
+    mix(g_complete);
     mix(g_position);
     return g_digest;
 }
@@ -204,6 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Mf_joinSysex = (data[0] >> 1) & 0x01;
     installEveryHook();
     const std::uint64_t first = readOnce(data + 1, size - 1);
+    const bool complete = g_complete;
+    const std::size_t consumed = g_position;
     require(readOnce(data + 1, size - 1) == first);
+    if (complete) {
+        readOnce(data + 1, consumed - 1);
+        require(!g_complete);
+    }
     return 0;
 }
