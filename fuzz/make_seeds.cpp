@@ -93,6 +93,14 @@ const Seed kSeeds[] = {
     {"negative_meta_length", kPlain, smf({hex("00 ff 01 8f ff ff ff 7f")})},
     {"huge_meta_length", kPlain, smf({hex("00 ff 01 87 ff ff ff 7f 41 42 43")})},
     {"many_tracks_announced", kPlain, mthd(1, 65535, 96) + mtrk({}) + mtrk(text(0, 1, "two"))},
+
+    // Lengths at the ends of their range, once collected wrongly: the longest
+    // length behind a chunk that is nearly used up, and the most negative one
+    // in the longest chunk.
+    {"longest_length_past_the_chunk", kPlain,
+     mthd(1, 1, 96) + mtrk(1, hex("00 ff 01 87 ff ff ff 7f") + ascii("abc"))},
+    {"most_negative_length_in_the_longest_chunk", kPlain,
+     mthd(1, 1, 96) + mtrk(0x7FFFFFFF, hex("00 f0 88 80 80 80 00") + text(0, 3, "next"))},
 };
 
 bool writeFile(const std::string &path, const Bytes &bytes) {

@@ -6,12 +6,12 @@ namespace {
 
 // Collects the data bytes of an event of `length` bytes into the message
 // buffer, after whatever it already holds, and returns the last byte read
-// (or `lastByte` when there is none). The end mark wraps in 32 bits, so a
-// length that reads as negative collects nothing.
+// (or `lastByte` when there is none). Exactly `length` bytes are read, however
+// many the chunk has left, and none for a length that reads as negative. The
+// bytes are counted apart from Mf_bytesLeft: an end mark taken from it would
+// wrap for a long event near either end of its range.
 int collectData(int32_t length, int lastByte) {
-    const int32_t endMark = mf_toInt32(static_cast<uint32_t>(Mf_bytesLeft) -
-                                       static_cast<uint32_t>(length));
-    while (Mf_bytesLeft > endMark) {
+    for (int32_t left = length; left > 0; --left) {
         lastByte = mf_getByte();
         mf_msgAdd(lastByte);
     }
