@@ -2,10 +2,12 @@
 // picks the settings (bit 0: Mf_skipLeading, bit 1: Mf_joinSysex); the rest
 // is the file. Every hook reads every data byte it is handed, so that a
 // pointer or length that is off shows under AddressSanitizer, and checks the
-// ranges that the header promises. Each input is read twice: a failed read
-// leaves by an exception, and the second read must make exactly the same hook
-// calls as the first. After a complete read, the input cut one byte short of
-// what it consumed must fail: the reader takes no byte that it does not need.
+// ranges that the header promises; the data of a meta-event, an escape or an
+// unjoined sysex must be the input bytes that their length announces.
+// Each input is read twice: a failed read leaves by an exception, and the
+// second read must make exactly the same hook calls as the first. After a
+// complete read, the input cut one byte short of what it consumed must fail:
+// the reader takes no byte that it does not need.
 #include "midi_reader.h"
 
 #include <cstddef>
@@ -49,6 +51,32 @@ void mixData(int length, const unsigned char *data) {
     require(length == 0 || data != nullptr);
     mix(static_cast<std::uint64_t>(length));
     for (int i = 0; i < length; ++i) mix(data[i]);
+}
+
+// The data of a meta-event, escape or unjoined sysex must be the bytes just
+// consumed, and in front of them must stand the event's status byte, its type
+// (for a meta-event) and a length that reads as their count (or as a negative
+// number, which collects nothing). The length's first byte is not known, so
+// every split of the bytes in front is tried.
+void requireFramed(int status, int type, int length, const unsigned char *data) {
+    require(length >= 0 && static_cast<std::size_t>(length) <= g_position);
+    const std::size_t start = g_position - static_cast<std::size_t>(length);
+    for (int i = 0; i < length; ++i) require(data[i] == g_input[start + static_cast<std::size_t>(i)]);
+    const std::size_t head = type < 0 ? 1 : 2;
+    std::uint32_t value = 0;
+    for (std::size_t size = 1; size <= start; ++size) {
+        const unsigned char byte = g_input[start - size];
+        const bool continues = (byte & 0x80) != 0;
+        require(size == 1 ? !continues : continues);  // else no split is left to try
+        const std::size_t shift = 7 * (size - 1);
+        if (shift < 32) value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+        const bool lengthMatches = value == static_cast<std::uint32_t>(length) ||
+                                   (length == 0 && value >= 0x80000000u);
+        if (lengthMatches && start - size >= head && g_input[start - size - head] == status &&
+            (type < 0 || g_input[start - size - 1] == type))
+            return;
+    }
+    require(false);
 }
 
 void mixState() {
@@ -105,24 +133,31 @@ void onTwoBytes(int channel, int value) {
 
 void onSysex(int length, const unsigned char *data) {
     require(length >= 1 && data != nullptr && data[0] == 0xF0);
+    // A joined message comes from several packets; alone it is one.
+    if (!Mf_joinSysex) requireFramed(0xF0, -1, length - 1, data + 1);
     mixState();
     mixData(length, data);
 }
 
-void onData(int length, const unsigned char *data) {
+void onEscape(int length, const unsigned char *data) {
+    requireFramed(0xF7, -1, length, data);
     mixState();
     mixData(length, data);
 }
 
-void onTypedData(int type, int length, const unsigned char *data) {
+void onMeta(int type, int length, const unsigned char *data) {
+    requireFramed(0xFF, type, length, data);
     mixByte(type);
-    onData(length, data);
+    mixState();
+    mixData(length, data);
 }
 
 void onText(int type, int length, const unsigned char *data) {
     require(type >= 0x01 && type <= 0x0F);
-    onTypedData(type, length, data);
+    onMeta(type, length, data);
 }
+
+void onSequencerSpecific(int length, const unsigned char *data) { onMeta(0x7F, length, data); }
 
 void onSequenceNumber(int number) {
     require(number >= 0 && number <= 0xFFFF);
@@ -168,7 +203,7 @@ void installEveryHook() {
     Mf_onChannelPressure = onTwoBytes;
     Mf_onPitchBend = onThreeBytes;
     Mf_onSysex = onSysex;
-    Mf_onEscape = onData;
+    Mf_onEscape = onEscape;
     Mf_onSequenceNumber = onSequenceNumber;
     Mf_onText = onText;
     Mf_onEndOfTrack = onEndOfTrack;
@@ -176,8 +211,8 @@ void installEveryHook() {
     Mf_onSmpteOffset = onSmpteOffset;
     Mf_onTimeSignature = onTimeSignature;
     Mf_onKeySignature = onKeySignature;
-    Mf_onSequencerSpecific = onData;
-    Mf_onOtherMeta = onTypedData;
+    Mf_onSequencerSpecific = onSequencerSpecific;
+    Mf_onOtherMeta = onMeta;
 }
 
 // One read of the file; returns the digest of every hook call, of the way the
