@@ -101,6 +101,10 @@ const Seed kSeeds[] = {
      mthd(1, 1, 96) + mtrk(1, hex("00 ff 01 87 ff ff ff 7f") + ascii("abc"))},
     {"most_negative_length_in_the_longest_chunk", kPlain,
      mthd(1, 1, 96) + mtrk(0x7FFFFFFF, hex("00 f0 88 80 80 80 00") + text(0, 3, "next"))},
+    // Found by the fuzzer (minimised): a meta-event of type 0xFF whose 8-byte
+    // length runs past a chunk of 8 bytes was handed over with no data.
+    {"finding_meta_length_past_a_short_chunk", kPlain,
+     mthd(1, 1, 96) + mtrk(8, hex("00 ff ff  ff ff ff f7 ff ff ff 7e"))},
 };
 
 bool writeFile(const std::string &path, const Bytes &bytes) {
