@@ -27,5 +27,5 @@ for target in read_file print_text; do
         echo "== fuzzing $target found a fault"
         false
     fi
-    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units)' "$fuzz_work/$target/log" || true
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$fuzz_work/$target/log" || true
 done
