@@ -46,18 +46,19 @@ void mf_readTrack() {
 
     // Appends the data bytes of an event of `length` bytes to the message
     // buffer and returns the last byte read (or `lastByte` when there is
-    // none). The end mark wraps in 32 bits, so a length that reads as
-    // negative collects nothing.
+    // none). Exactly `length` bytes are read, however many the chunk has
+    // left, and none for a length that reads as negative. They are counted
+    // apart from the chunk's count: an end mark taken from it would wrap for
+    // a long event near either end of its range.
     const auto collectData = [&left](int32_t length, int lastByte) {
-        const int32_t endMark = mf_toInt32(static_cast<uint32_t>(left) - static_cast<uint32_t>(length));
         int32_t used = mf_msgUsed;
-        while (left > endMark) {
+        for (int32_t count = length; count > 0; --count) {
             const int c = Mf_getc();
             if (c == -1) {
                 mf_msgUsed = used;
                 mf_fail(mf_errPrematureEof);
             }
-            --left;  // cannot pass INT32_MIN: it is above the end mark
+            left -= (left != INT32_MIN);
             Mf_bytesLeft = left;
             if (used >= mf_msgCapacity) {
                 mf_msgUsed = used;

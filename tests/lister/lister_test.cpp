@@ -141,6 +141,41 @@ TEST(ListerCommandTest, LinesWrittenBeforeAFailureReachAPipe) {
     EXPECT_EQ(0, good.status);
 }
 
+// About 100 KB of lines, many times stdio's buffer: when the read fails, part
+// of the output has long been written out and the rest is still buffered.
+// Every line must arrive, whichever layer of the reader fails, with standard
+// output a pipe and a file.
+TEST(ListerCommandTest, EveryLineWrittenBeforeAFailureSurvivesInAPipeAndAFile) {
+    Bytes events;
+    std::string expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string line = "line " + std::to_string(i) + " " + std::string(500, 'x');
+        events = events + text(0, 1, line);
+        expected += line + kLineEnd;
+    }
+    struct Failure {
+        const char *name;
+        Bytes file;
+    };
+    const Failure failures[] = {
+        {"input ends inside a text", mthd(1, 1, 96) + mtrk(events + hex("00 ff 01 05 41 42"))},
+        {"a byte that begins no event", smf({events + hex("00 f4")})},
+        {"a missing track", mthd(1, 2, 96) + mtrk(events)},
+        {"another chunk where a track belongs", mthd(1, 2, 96) + mtrk(events) + ascii("XFIH") + be32(0)},
+    };
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.name);
+        const CommandResult piped = runMiditextPiped(str(f.file));
+        EXPECT_TRUE(piped.out == expected) << piped.out.size() << " bytes in the pipe";
+        EXPECT_EQ("", piped.err);
+        EXPECT_EQ(1, piped.status);
+        const CommandResult toFile = runMiditext({writeScratchFile("failing.mid", str(f.file))});
+        EXPECT_TRUE(toFile.out == expected) << toFile.out.size() << " bytes in the file";
+        EXPECT_EQ("", toFile.err);
+        EXPECT_EQ(1, toFile.status);
+    }
+}
+
 #if !defined(_WIN32)
 TEST(ListerCommandTest, LinesWrittenBeforeAFailureReachATerminal) {
     const Bytes file = smf({text(0, 3, "kept") + text(0, 1, "too") + hex("00 3c")});

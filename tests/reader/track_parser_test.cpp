@@ -162,7 +162,7 @@ const TrackCase kTrackCases[] = {
     {"ContinuationMissingBeforeADataByte", hex("00 90 3c 40  00 f0 01 43  00 3c 40"), 1,
      "off=26 t=0 note_on 0 60 64\n"
      "off=32 fail didn't find expected continuation of a sysex\n"},
-    // A length that reads as negative puts the end mark above the bytes left.
+    // A length that reads as negative collects nothing.
     {"NegativeMetaLengthCollectsNothing", hex("00 ff 01 8f ff ff ff 7f"), kEither,
      "off=30 t=0 text 1 0 \"\"\n"
      "off=30 t=0 track_end left=0\n"
@@ -242,6 +242,21 @@ const FramedCase kFramedCases[] = {
      "off=14 t=0 header 1 1 96\n"
      "off=22 t=0 track_start left=10\n"
      "off=28 fail premature EOF\n"},
+    // Lengths at the ends of their range, where an end mark counted from the
+    // bytes left would wrap: the whole length is read from behind a chunk that
+    // is nearly used up, and nothing for a negative length in a long chunk.
+    {"LongestLengthPastTheChunkIsReadWhole",
+     mthd(1, 1, 96) + mtrk(1, hex("00 ff 01 87 ff ff ff 7f") + ascii("abc")), 0,
+     "off=14 t=0 header 1 1 96\n"
+     "off=22 t=0 track_start left=1\n"
+     "off=33 fail premature EOF\n"},
+    {"MostNegativeLengthInTheLongestChunkCollectsNothing",
+     mthd(1, 1, 96) + mtrk(0x7FFFFFFF, hex("00 f0 88 80 80 80 00") + text(0, 3, "next")), 0,
+     "off=14 t=0 header 1 1 96\n"
+     "off=22 t=0 track_start left=2147483647\n"
+     "off=29 t=0 sysex 1 f0\n"
+     "off=37 t=0 text 3 4 \"next\"\n"
+     "off=37 fail premature EOF\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FramedTrackTest, ::testing::ValuesIn(kFramedCases), caseName<FramedCase>);

@@ -84,6 +84,9 @@ void resetReader() {
     Mf_onOtherMeta = nullptr;
     Mf_skipLeading = 0;
     Mf_joinSysex = 0;
+    // A read starts from whatever the last one left, and traces show the time.
+    Mf_currentTime = 0;
+    Mf_bytesLeft = 0;
 }
 
 void useInput(const Bytes &input) {

@@ -11,7 +11,8 @@ struct ReadFailed {
     std::string text;
 };
 
-// Empties every hook and zeroes both settings.
+// Empties every hook and zeroes both settings and the caller-visible state,
+// so that a test's trace does not depend on the tests run before it.
 void resetReader();
 
 // Installs a byte source over `input` that counts the bytes it hands out.
