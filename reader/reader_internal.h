@@ -39,16 +39,20 @@ inline int mf_getByte() {
     return c & 0xFF;
 }
 
-// A variable-length quantity of any length; bits above bit 31 are dropped.
-inline int32_t mf_readVarLen() {
+// A variable-length quantity of any length, its bytes taken from
+// `nextByte`; bits above bit 31 are dropped.
+template <class NextByte>
+inline int32_t mf_varLenFrom(NextByte nextByte) {
     uint32_t value = 0;
     int c;
     do {
-        c = mf_getByte();
+        c = nextByte();
         value = (value << 7) | static_cast<uint32_t>(c & 0x7F);
     } while (c & 0x80);
     return mf_toInt32(value);
 }
+
+inline int32_t mf_readVarLen() { return mf_varLenFrom(mf_getByte); }
 
 constexpr int32_t mf_join32(int a, int b, int c, int d) {
     return mf_toInt32((static_cast<uint32_t>(a & 0xFF) << 24) |

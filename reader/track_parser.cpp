@@ -34,15 +34,7 @@ void mf_readTrack() {
         return c & 0xFF;
     };
 
-    const auto readVarLen = [&next]() {
-        uint32_t value = 0;
-        int c;
-        do {
-            c = next();
-            value = (value << 7) | static_cast<uint32_t>(c & 0x7F);
-        } while (c & 0x80);
-        return mf_toInt32(value);
-    };
+    const auto readVarLen = [&next]() { return mf_varLenFrom(next); };
 
     // Appends the data bytes of an event of `length` bytes to the message
     // buffer and returns the last byte read (or `lastByte` when there is
