@@ -31,16 +31,20 @@ protected:
     }
     void TearDown() override { mf_allocBlock = std::malloc; }
 
+    // Drops the block, as if no byte had been stored yet in this process.
+    static void freshBuffer() {
+        std::free(mf_msgBuffer);
+        mf_msgBuffer = nullptr;
+        mf_msgCapacity = 0;
+    }
+
     static void add(int count, int first = 0) {
         for (int i = 0; i < count; ++i) mf_msgAdd(first + i);
     }
 };
 
 TEST_F(MessageBufferTest, GrowsByDoublingAndKeepsTheStoredBytes) {
-    // Start from a fresh block so that the steps are those of one process.
-    std::free(mf_msgBuffer);
-    mf_msgBuffer = nullptr;
-    mf_msgCapacity = 0;
+    freshBuffer();
 
     add(128);
     EXPECT_EQ(128, mf_msgCapacity);
@@ -92,11 +96,12 @@ TEST_F(MessageBufferTest, AFailingHeapFailsTheReadAndLeavesTheBufferIntact) {
 }
 
 TEST_F(MessageBufferTest, AFailingHeapFailsAReadWithOutOfMemory) {
+    freshBuffer();
     g_heapFails = true;
     const Bytes big = varlen(0) + Bytes{0xFF, 0x01} + varlen(100000) + Bytes(100000, 'a');
     EXPECT_EQ("off=14 t=0 header 1 1 96\n"
               "off=22 t=0 track_start left=100006\n"
-              "off=" + std::to_string(28 + mf_msgCapacity + 1) + " fail out of memory\n",
+              "off=29 fail out of memory\n",
               readTrace(smf({big})));
 }
 
