@@ -29,9 +29,11 @@
  *    caller of mf_readFile, and a later mf_readFile reads its file correctly.
  *  - The reader is not re-entrant: one read at a time in a process.
  *
- * Failures are never returned. On malformed input the reader offers a fixed
- * message text to Mf_onError and ends the process with exit status 1 (after
- * standard output has been flushed by the normal process exit). The texts:
+ * Failures are never returned. On malformed input, a missing byte source or
+ * a heap that cannot grow the message buffer, the reader offers a fixed
+ * message text to Mf_onError and then ends the process with exit status 1
+ * (after standard output has been flushed by the normal process exit),
+ * unless the error hook leaves by an exception. The texts:
  *   "mf.h() called without setting Mf_getc"   "No tracks!"
  *   "EOF while expecting MThd" / "... MTrk"    "expecting MThd" / "... MTrk"
  *   "premature EOF"   "unexpected running status"   "unexpected byte: 0x%02x"
@@ -54,7 +56,8 @@ extern "C" {
    read fails and it is not called again. */
 extern int (*Mf_getc)(void);
 
-/* Called at most once, just before the process ends with status 1. `message`
+/* Called at most once per read, just before the process ends with status 1
+   (unless the hook leaves by an exception, see above). `message`
    carries no line end and is valid only during the call. */
 extern void (*Mf_onError)(const char *message);
 
@@ -142,13 +145,19 @@ extern void (*Mf_onOtherMeta)(int type, int length, const unsigned char *data);
    found. Track tags are never skipped to. */
 extern int Mf_skipLeading;
 /* Nonzero: a 0xF0 message that does not end in 0xF7 waits for its 0xF7
-   continuation packets and is delivered joined. */
+   continuation packets and is delivered joined, once a packet ends in 0xF7.
+   While it waits, an event that is not a 0xF7 packet fails the read with
+   "didn't find expected continuation of a sysex"; a message still waiting
+   when its track chunk ends is dropped, with no call and no error. */
 extern int Mf_joinSysex;
 
 /* ---- State that hooks may read ---------------------------------------- */
 
-/* Bytes left in the current chunk; may fall below zero when an event runs
-   past the chunk's end (the event is still read whole). */
+/* Bytes left in the current chunk, counted down by every byte read. It may
+   fall below zero: when an event runs past the chunk's end (the event is
+   still read whole), after a header length below 6, or for a chunk length
+   with its top bit set, which reads as negative. It stops at INT32_MIN
+   rather than wrapping round. */
 extern int32_t Mf_bytesLeft;
 /* Absolute time of the current event in ticks. */
 extern int32_t Mf_currentTime;
@@ -156,9 +165,10 @@ extern int32_t Mf_currentTime;
 /* ---- Entry ------------------------------------------------------------ */
 
 /* Reads one file through Mf_getc. Returns only after the header and every
-   announced track have been read; nothing after them is read. On malformed
-   input it does not return: the message goes to Mf_onError and the process
-   ends with status 1. */
+   announced track have been read; nothing after them is read. On a failure
+   it does not return: the message goes to Mf_onError and the process ends
+   with status 1, unless the error hook leaves by an exception, which then
+   reaches the caller of mf_readFile. */
 void mf_readFile(void);
 
 #ifdef __cplusplus
