@@ -117,21 +117,17 @@ inline constexpr void (**const mf_oneDataHooks[8])(int, int) = {
     nullptr, nullptr, nullptr, nullptr, &Mf_onProgram, &Mf_onChannelPressure, nullptr, nullptr};
 
 // Calls the hook for a channel message of `dataBytes` data bytes (1 or 2,
-// as mf_dataBytes gives for the status 0x80 to 0xEF). Program and channel
-// pressure hooks take no second data byte. The track loop knows the count
-// from the status byte already, and saves looking it up for every message.
-inline void mf_channelHook(int status, int dataBytes, int data1, int data2) {
+// as mf_dataBytes gives for the status 0x80 to 0xEF); data2 is 0 for one.
+// Program and channel pressure hooks take no second data byte. The count is
+// an argument because the track loop knows it from the status byte already,
+// and looking it up again for every message is measurable.
+inline void mf_channelEvent(int status, int dataBytes, int data1, int data2) {
     const int kind = (status >> 4) & 0x07;
     if (dataBytes == 2) {
         if (const auto hook = *mf_twoDataHooks[kind]) hook(status & 0x0F, data1, data2);
     } else {
         if (const auto hook = *mf_oneDataHooks[kind]) hook(status & 0x0F, data1);
     }
-}
-
-// Calls the hook for a channel message by its status alone.
-inline void mf_channelEvent(int status, int data1, int data2) {
-    mf_channelHook(status, mf_dataBytes[status >> 4], data1, data2);
 }
 
 void mf_metaEvent(int type);

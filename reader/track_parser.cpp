@@ -83,7 +83,7 @@ void mf_readTrack() {
         }
         if (statusDataBytes != 0) {
             const int data2 = statusDataBytes == 2 ? next() : 0;
-            mf_channelHook(status, statusDataBytes, data1, data2);
+            mf_channelEvent(status, statusDataBytes, data1, data2);
             continue;
         }
 
