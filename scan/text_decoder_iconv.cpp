@@ -1,0 +1,117 @@
+// Decoding with iconv (glibc's, or the one a POSIX system provides).
+#include "text_decoder.h"
+#include "utf8.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <iconv.h>
+
+namespace scan {
+
+struct TextDecoder::Converter {
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    ~Converter() {
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+};
+
+namespace {
+
+bool namesUtf8(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name == "utf-8" || name == "utf8";
+}
+
+// Converts all of `data` through `cd`, appending to `out`, and leaves the
+// converter in its initial state.
+void convert(iconv_t cd, const unsigned char *data, std::size_t length, std::string &out) {
+    char *in = const_cast<char *>(reinterpret_cast<const char *>(data));
+    std::size_t inLeft = length;
+    std::size_t used = out.size();
+    // Four output bytes per input byte cover every set in practice; E2BIG
+    // grows the room for the rest.
+    const std::size_t step = length * 4 + 16;
+    auto room = [&](std::size_t count) {
+        if (out.size() - used < count) out.resize(out.size() + count + step);
+    };
+    room(step);
+    while (inLeft > 0) {
+        char *at = &out[used];
+        std::size_t outLeft = out.size() - used;
+        const std::size_t result = iconv(cd, &in, &inLeft, &at, &outLeft);
+        used = static_cast<std::size_t>(at - out.data());
+        if (result != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            room(out.size() - used + 64);
+            continue;
+        }
+        // EILSEQ: an invalid sequence, skipped one byte at a time; EINVAL: a
+        // sequence cut short by the end of the text.
+        room(3);
+        out.replace(used, 3, kReplacement);
+        used += 3;
+        if (errno != EILSEQ) break;
+        ++in;
+        --inLeft;
+    }
+    // The closing shift sequence of a stateful set, then the initial state.
+    for (;;) {
+        room(16);
+        char *at = &out[used];
+        std::size_t outLeft = out.size() - used;
+        const std::size_t result = iconv(cd, nullptr, nullptr, &at, &outLeft);
+        used = static_cast<std::size_t>(at - out.data());
+        if (result != static_cast<std::size_t>(-1) || errno != E2BIG) break;
+        room(out.size() - used + 64);
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.resize(used);
+}
+
+}  // namespace
+
+TextDecoder::TextDecoder() : name_("UTF-8"), converter_(std::make_unique<Converter>()) {}
+TextDecoder::~TextDecoder() = default;
+
+bool TextDecoder::open(const std::string &name) {
+    if (namesUtf8(name)) {
+        name_ = name;
+        utf8_ = true;
+        asciiCompatible_ = true;
+        return true;
+    }
+    const iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    auto converter = std::make_unique<Converter>();
+    converter->cd = cd;
+    unsigned char ascii[0x80];
+    for (unsigned i = 0; i < 0x80; ++i) ascii[i] = static_cast<unsigned char>(i);
+    std::string check;
+    convert(cd, ascii, sizeof ascii, check);
+    asciiCompatible_ =
+        check.size() == sizeof ascii && std::equal(check.begin(), check.end(), ascii,
+                                                   [](char a, unsigned char b) {
+                                                       return static_cast<unsigned char>(a) == b;
+                                                   });
+    converter_ = std::move(converter);
+    name_ = name;
+    utf8_ = false;
+    return true;
+}
+
+void TextDecoder::decode(const unsigned char *data, std::size_t length, std::string &out) {
+    if (utf8_) {
+        repairUtf8(data, length, out);
+        return;
+    }
+    if (asciiCompatible_ &&
+        std::all_of(data, data + length, [](unsigned char c) { return c < 0x80; })) {
+        out.append(reinterpret_cast<const char *>(data), length);
+        return;
+    }
+    convert(converter_->cd, data, length, out);
+}
+
+}  // namespace scan
