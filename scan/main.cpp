@@ -69,7 +69,9 @@ int main(int argc, char **argv) {
     scan::Output out(fileno(stdout));
     scan::Scanner scanner(line.settings, out, report);
     scanner.begin();
-    const bool titled = inputs.size() > 1;
+    // As head(1) does, --lyrics names each file when there is more than one.
+    const bool titled =
+        line.settings.format == scan::ScanSettings::Format::Lyrics && inputs.size() > 1;
     for (const scan::Input &input : inputs) {
         std::FILE *file = input.standardInput ? stdin : openInput(input);
         if (file == nullptr) {

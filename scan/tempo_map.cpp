@@ -24,13 +24,13 @@ void TempoMap::start(int format, int division) {
         return;
     }
     // The high byte is minus the frames per second; -29 stands for 29.97
-    // (drop-frame) frames.
+    // (drop-frame) frames a second.
     const int framesPerSecond = 256 - (field >> 8);
     const int ticksPerFrame = field & 0xFF;
     if (ticksPerFrame == 0) return;
     kind_ = Kind::Smpte;
     ticksPerSecond_ =
-        (framesPerSecond == 29 ? 30000.0 / 1001.0 : double(framesPerSecond)) * ticksPerFrame;
+        (framesPerSecond == 29 ? 29.97 : double(framesPerSecond)) * ticksPerFrame;
 }
 
 void TempoMap::addTempo(std::uint32_t track, std::uint64_t tick, std::uint32_t tempo) {
