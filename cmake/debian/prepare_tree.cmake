@@ -36,14 +36,17 @@ file(REMOVE "${doc}/LICENSE")
 string(TIMESTAMP MF_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/changelog.in" "${doc}/changelog" @ONLY)
 
-foreach(file "${doc}/changelog" "${root}/${CPACK_MF_MANDIR}/man1/miditext.1")
+foreach(file "${doc}/changelog" "${root}/${CPACK_MF_MANDIR}/man1/miditext.1"
+    "${root}/${CPACK_MF_MANDIR}/man1/midiscan.1")
   execute_process(COMMAND "${GZIP}" -9nf "${file}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
 if(CPACK_MF_STRIP)
   set(notes --remove-section=.comment --remove-section=.note)
-  execute_process(COMMAND "${CPACK_MF_STRIP}" ${notes} "${root}/${CPACK_MF_BINDIR}/miditext"
-    COMMAND_ERROR_IS_FATAL ANY)
+  foreach(program miditext midiscan)
+    execute_process(COMMAND "${CPACK_MF_STRIP}" ${notes} "${root}/${CPACK_MF_BINDIR}/${program}"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
   execute_process(COMMAND "${CPACK_MF_STRIP}" --strip-debug ${notes} --enable-deterministic-archives
     "${root}/${CPACK_MF_LIBDIR}/libmidireader.a" COMMAND_ERROR_IS_FATAL ANY)
 endif()
