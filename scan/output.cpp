@@ -1,7 +1,6 @@
 #include "output.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -41,27 +40,6 @@ void Output::put(std::string_view text) {
         used_ += count;
         text.remove_prefix(count);
     }
-}
-
-void Output::putDecimal(std::int64_t value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-}
-
-void Output::putFixed6(double value) {
-    char digits[400];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6).ptr;
-    put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-}
-
-void Output::putShortest(double value) {
-    char digits[40];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    const std::string_view text(digits, static_cast<std::size_t>(end - digits));
-    put(text);
-    if (text.find_first_of(".e") == std::string_view::npos) put(".0");
 }
 
 void Output::drain() {

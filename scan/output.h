@@ -22,17 +22,27 @@ public:
         buffer_[used_++] = c;
     }
     void put(std::string_view text);
-    void putDecimal(std::int64_t value);
-    // `value` with six digits after the point, as %.6f writes it.
-    void putFixed6(double value);
-    // The shortest text that reads back as `value`, with ".0" added to a
-    // whole number, so that a reader of JSON sees a number with a fraction.
-    void putShortest(double value);
+    // Room for `count` bytes at the write position, or null when more than
+    // the buffer holds; commit() then says how many were written.
+    char *reserve(std::size_t count) {
+        if (count > kSize) return nullptr;
+        if (kSize - used_ < count) drain();
+        return buffer_ + used_;
+    }
+    // A record of `count` bytes, its line end included, is in place.
+    void commit(std::size_t count) {
+        used_ += count;
+        recordDone();
+    }
+    // On a terminal a record goes out at once.
+    void recordDone() {
+        if (lineBuffered_) flush();
+    }
 
     // A record ends here: on a terminal the line goes out now.
     void endRecord() {
         put('\n');
-        if (lineBuffered_) flush();
+        recordDone();
     }
 
     // Writes out what is buffered. Returns false once any write has failed;

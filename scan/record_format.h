@@ -2,11 +2,12 @@
 #pragma once
 
 #include "output.h"
+#include "tempo_map.h"
 #include "text_event.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scan {
 
@@ -31,14 +32,15 @@ public:
     // A new input; `label` as the user named it (bytes as given).
     void startFile(std::string_view label);
     // One event, its text already decoded to UTF-8.
-    void write(const TextEvent &event, std::optional<double> seconds, std::string_view text);
+    void write(const TextEvent &event, const EventTime &time, std::string_view text);
 
 private:
     Output &out_;
     bool json_;
     bool hex_;
-    std::string label_;    // escaped once per file
-    std::string scratch_;  // one escaped text
+    std::string label_;      // escaped once per file, with the separator after it
+    std::vector<char> big_;  // a record too large for the output's buffer
+    char labelBlock_[64] = {};  // a short label_, for a copy of fixed size
 };
 
 }  // namespace scan

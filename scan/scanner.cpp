@@ -3,6 +3,7 @@
 #include "midi_reader.h"
 #include "utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -19,14 +20,30 @@ struct ReadFailure {
     std::string message;  // copied: the reader's text lives only during the call
 };
 
+// How many bytes of text the detector is fed at most, and in blocks of what
+// size.
+constexpr std::size_t kDetectorSample = 1 << 20;
+constexpr std::size_t kDetectorBlock = 1 << 16;
+
 // Standard output took no more bytes: the scan of the file stops at once.
 struct OutputStopped {};
 
-// The scanner whose input is being read; the hooks have no context argument.
+// The scanner whose input is being read, and that input: the hooks have no
+// context argument.
 Scanner *g_active = nullptr;
+std::FILE *g_input = nullptr;
 
 void hookError(const char *message) { throw ReadFailure{message}; }
-int hookByte() { return g_active->nextByte(); }
+
+int hookByte() {
+    // One thread reads the stream: the unlocked getter saves a lock per byte.
+#if defined(_WIN32)
+    const int c = _getc_nolock(g_input);
+#else
+    const int c = getc_unlocked(g_input);
+#endif
+    return c != EOF ? c : g_active->inputEnded();
+}
 void hookHeader(int format, int /*trackCount*/, int division) { g_active->onHeader(format, division); }
 void hookTrackStart() { g_active->onTrackStart(); }
 void hookTempo(int microsecondsPerQuarter) { g_active->onTempo(microsecondsPerQuarter); }
@@ -62,17 +79,9 @@ void Scanner::begin() {
     if (settings_.header && settings_.format == ScanSettings::Format::Tsv) writer_.writeHeader();
 }
 
-int Scanner::nextByte() {
-#if defined(_WIN32)
-    const int c = _getc_nolock(in_);
-#else
-    const int c = getc_unlocked(in_);
-#endif
-    if (c == EOF) {
-        if (std::ferror(in_) != 0 && readError_ == 0) readError_ = errno != 0 ? errno : EIO;
-        return -1;
-    }
-    return c;
+int Scanner::inputEnded() {
+    if (std::ferror(in_) != 0 && readError_ == 0) readError_ = errno != 0 ? errno : EIO;
+    return -1;
 }
 
 std::uint64_t Scanner::now() {
@@ -106,9 +115,8 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
         return;
     }
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
-    decoded_.clear();
-    decoder_.decode(event.data, event.length, decoded_);
-    writer_.write(event, tempo_.seconds(event.track, event.tick), decoded_);
+    writer_.write(event, tempo_.at(event.track, event.tick),
+                  decoder_.view(event.data, event.length, decoded_));
     if (out_.failed()) throw OutputStopped{};
 }
 
@@ -118,8 +126,24 @@ void Scanner::chooseEncoding() {
         decoder_.open("UTF-8");
         return;
     }
+    // The detector learns from bytes outside ASCII: it is fed the texts
+    // that hold any, one per line, in blocks, and no more than it needs to
+    // settle, so that a file of millions of texts is not read twice over.
     CharsetDetector detector;
-    held_.forEach([&](const TextEvent &event) { detector.feed(event.data, event.length); });
+    std::string block;
+    std::size_t fed = 0;
+    held_.forEach([&](const TextEvent &event) {
+        if (fed >= kDetectorSample ||
+            std::all_of(event.data, event.data + event.length, [](unsigned char c) { return c < 0x80; }))
+            return;
+        block.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
+        fed += event.length + 1;
+        if (block.size() >= kDetectorBlock) {
+            detector.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
+            block.clear();
+        }
+    });
+    detector.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
     const std::string name = detector.finish();
     if (name.empty() || !decoder_.open(name)) decoder_.open(kFallbackCharset);
 }
@@ -132,14 +156,14 @@ void Scanner::writeHeld() {
     }
     held_.forEach([&](const TextEvent &event) {
         if (!settings_.types[static_cast<std::size_t>(event.type)]) return;
-        decoded_.clear();
-        decoder_.decode(event.data, event.length, decoded_);
-        writer_.write(event, tempo_.seconds(event.track, event.tick), decoded_);
+        writer_.write(event, tempo_.at(event.track, event.tick),
+                      decoder_.view(event.data, event.length, decoded_));
     });
 }
 
 Outcome Scanner::scan(std::FILE *in, std::string_view label, bool titled) {
     g_active = this;
+    g_input = in;
     in_ = in;
     readError_ = 0;
     inTrack_ = false;

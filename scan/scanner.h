@@ -55,7 +55,8 @@ public:
     void onTrackStart();
     void onTempo(int microsecondsPerQuarter);
     void onText(int type, int length, const unsigned char *data);
-    int nextByte();
+    // The byte source met the end of its input or a read error: -1.
+    int inputEnded();
 
 private:
     bool holds() const { return holding_; }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace scan {
 
@@ -24,6 +25,9 @@ public:
     // Appends the bytes, decoded, to `out` as UTF-8. A byte sequence that is
     // invalid in the set, or cut short at the end, becomes U+FFFD.
     void decode(const unsigned char *data, std::size_t length, std::string &out);
+    // The decoded text: the bytes themselves where decoding leaves them as
+    // they are (ASCII, valid UTF-8 in UTF-8), else decoded into `scratch`.
+    std::string_view view(const unsigned char *data, std::size_t length, std::string &scratch);
 
     // The set is UTF-8: decoding only replaces malformed sequences.
     bool isUtf8() const { return utf8_; }
@@ -37,6 +41,13 @@ private:
     // so that an ASCII text needs no conversion at all.
     bool asciiCompatible_ = true;
     std::unique_ptr<Converter> converter_;
+    // For a set of one byte per character (latin1, cp1251, koi8-r, ...):
+    // each byte's UTF-8 form, found once, so that decoding needs no calls.
+    struct ByteTable {
+        char bytes[256][4];
+        unsigned char length[256];
+    };
+    std::unique_ptr<ByteTable> table_;
 };
 
 // Appends `data` to `out` with every malformed UTF-8 sequence as U+FFFD.

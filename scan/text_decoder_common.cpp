@@ -2,7 +2,21 @@
 #include "text_decoder.h"
 #include "utf8.h"
 
+#include <algorithm>
+
 namespace scan {
+
+std::string_view TextDecoder::view(const unsigned char *data, std::size_t length,
+                                   std::string &scratch) {
+    const std::string_view bytes(reinterpret_cast<const char *>(data), length);
+    if (utf8_ ? isValidUtf8(data, length)
+              : asciiCompatible_ && std::all_of(data, data + length,
+                                                [](unsigned char c) { return c < 0x80; }))
+        return bytes;
+    scratch.clear();
+    decode(data, length, scratch);
+    return scratch;
+}
 
 void repairUtf8(const unsigned char *data, std::size_t length, std::string &out) {
     std::size_t i = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace scan {
@@ -72,6 +73,26 @@ void convert(iconv_t cd, const unsigned char *data, std::size_t length, std::str
 
 }  // namespace
 
+// What one byte alone gives: a character (its UTF-8 in `out`), an invalid
+// byte, or the start of a longer sequence (or a shift), which rules out a
+// table of bytes.
+enum class Probe { Character, Invalid, Longer };
+
+Probe probe(iconv_t cd, const unsigned char *bytes, std::size_t count, std::string &out) {
+    char *in = const_cast<char *>(reinterpret_cast<const char *>(bytes));
+    std::size_t inLeft = count;
+    char buffer[32];
+    char *at = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t result = iconv(cd, &in, &inLeft, &at, &outLeft);
+    const int error = errno;
+    const std::size_t flushed = iconv(cd, nullptr, nullptr, &at, &outLeft);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.assign(buffer, static_cast<std::size_t>(at - buffer));
+    if (result == static_cast<std::size_t>(-1)) return error == EILSEQ ? Probe::Invalid : Probe::Longer;
+    return flushed == static_cast<std::size_t>(-1) ? Probe::Longer : Probe::Character;
+}
+
 TextDecoder::TextDecoder() : name_("UTF-8"), converter_(std::make_unique<Converter>()) {}
 TextDecoder::~TextDecoder() = default;
 
@@ -80,6 +101,7 @@ bool TextDecoder::open(const std::string &name) {
         name_ = name;
         utf8_ = true;
         asciiCompatible_ = true;
+        table_ = nullptr;
         return true;
     }
     const iconv_t cd = iconv_open("UTF-8", name.c_str());
@@ -95,6 +117,26 @@ bool TextDecoder::open(const std::string &name) {
                                                    [](char a, unsigned char b) {
                                                        return static_cast<unsigned char>(a) == b;
                                                    });
+    // A table when every byte alone is one character (or invalid), and two
+    // in a row give just those two: no state carries from byte to byte.
+    auto table = std::make_unique<ByteTable>();
+    bool single = asciiCompatible_;
+    std::string one;
+    std::string two;
+    for (unsigned value = 0; value < 256 && single; ++value) {
+        const unsigned char pair[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value)};
+        const Probe alone = probe(cd, pair, 1, one);
+        if (alone == Probe::Invalid) one = kReplacement;
+        single = alone != Probe::Longer && one.size() <= 4 && utf8SequenceLength(
+            reinterpret_cast<const unsigned char *>(one.data()), one.size()) == one.size();
+        if (single && alone == Probe::Character)
+            single = probe(cd, pair, 2, two) == Probe::Character && two == one + one;
+        if (single) {
+            std::copy(one.begin(), one.end(), table->bytes[value]);
+            table->length[value] = static_cast<unsigned char>(one.size());
+        }
+    }
+    table_ = single ? std::move(table) : nullptr;
     converter_ = std::move(converter);
     name_ = name;
     utf8_ = false;
@@ -109,6 +151,19 @@ void TextDecoder::decode(const unsigned char *data, std::size_t length, std::str
     if (asciiCompatible_ &&
         std::all_of(data, data + length, [](unsigned char c) { return c < 0x80; })) {
         out.append(reinterpret_cast<const char *>(data), length);
+        return;
+    }
+    if (table_ != nullptr) {
+        const std::size_t start = out.size();
+        out.resize(start + 4 * length);
+        char *at = &out[start];
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned char c = data[i];
+            const unsigned char count = table_->length[c];
+            std::memcpy(at, table_->bytes[c], 4);
+            at += count;
+        }
+        out.resize(static_cast<std::size_t>(at - out.data()));
         return;
     }
     convert(converter_->cd, data, length, out);

@@ -44,7 +44,15 @@ struct ScanCase {
     std::string err = "";  // the message after "midiscan: LABEL: "
 };
 
-std::string withLabel(std::string text, const std::string &label) {
+// A label as TSV and JSON write it: Windows paths hold backslashes.
+std::string escaped(const std::string &label) {
+    std::string out;
+    for (char c : label) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+}
+
+std::string withLabel(std::string text, const std::string &rawLabel) {
+    const std::string label = escaped(rawLabel);
     for (std::size_t at = 0; (at = text.find("F\t", at)) != std::string::npos; at += label.size() + 1)
         if (at == 0 || text[at - 1] == '\n') text.replace(at, 1, label);
     for (std::size_t at = 0; (at = text.find("\"file\":\"F\"", at)) != std::string::npos; ++at)
@@ -239,12 +247,14 @@ TEST(ScanWalkTest, DirectoriesInByteOrder) {
     std::string expected;
     for (const char *name : {"A.MID", "Z-sub/h.mid", "b.mid", "e.midi", "f.rmi", "sub/c.Kar",
                              "sub/deeper/d.smf"})
-        expected += (fs::path(dir) / fs::path(name).make_preferred()).string() + "\t0\t0\t0.000000\tlyric\tla\n";
+        expected += escaped((fs::path(dir) / fs::path(name).make_preferred()).string()) +
+                    "\t0\t0\t0.000000\tlyric\tla\n";
     EXPECT_EQ(expected, result.out);
     EXPECT_EQ(0, result.status);
 
     const ScanResult lyrics = runMidiscan({"--lyrics", dir + "/b.mid", dir + "/e.midi"});
-    EXPECT_EQ("==> " + dir + "/b.mid <==\nla\n\n==> " + dir + "/e.midi <==\nla\n", lyrics.out);
+    EXPECT_EQ("==> " + escaped(dir) + "/b.mid <==\nla\n\n==> " + escaped(dir) + "/e.midi <==\nla\n",
+              lyrics.out);
 }
 
 // Failures are reported per input, and the scan goes on; the reader used
@@ -256,12 +266,12 @@ TEST(ScanFailureTest, EachInputOnItsOwn) {
     const std::string line = "\t0\t0\t0.000000\ttrack_name\tgood\n";
 
     ScanResult result = runMidiscan({good, bad, good});
-    EXPECT_EQ(good + line + good + line, result.out);
+    EXPECT_EQ(escaped(good) + line + escaped(good) + line, result.out);
     EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd, result.err);
     EXPECT_EQ(1, result.status);
 
     result = runMidiscan({bad, missing, good});
-    EXPECT_EQ(good + line, result.out);
+    EXPECT_EQ(escaped(good) + line, result.out);
     EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd + "midiscan: " + missing +
                   ": No such file or directory" + kErrEnd,
               result.err);
