@@ -16,7 +16,7 @@ public:
 
     void feed(const unsigned char *data, std::size_t length);
     // The name the detector gives once everything is fed, or "" when it
-    // names none (or the build has no detector).
+    // names none (or the build has no detector). Then it starts afresh.
     std::string finish();
 
 private:

@@ -21,7 +21,9 @@ std::string CharsetDetector::finish() {
     if (state_ == nullptr) return "";
     uchardet_data_end(static_cast<uchardet_t>(state_));
     const char *name = uchardet_get_charset(static_cast<uchardet_t>(state_));
-    return name != nullptr ? name : "";
+    std::string found = name != nullptr ? name : "";
+    uchardet_reset(static_cast<uchardet_t>(state_));
+    return found;
 }
 
 }  // namespace scan

@@ -120,16 +120,25 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
     if (out_.failed()) throw OutputStopped{};
 }
 
+TextDecoder *Scanner::decoderFor(const std::string &name) {
+    for (auto &entry : decoders_)
+        if (entry.first == name) return entry.second.get();
+    auto decoder = std::make_unique<TextDecoder>();
+    if (!decoder->open(name)) return nullptr;
+    decoders_.emplace_back(name, std::move(decoder));
+    return decoders_.back().second.get();
+}
+
 void Scanner::chooseEncoding() {
+    chosen_ = &decoder_;
     if (!autoEncoding_) return;
     if (allUtf8_) {
-        decoder_.open("UTF-8");
+        chosen_ = decoderFor("UTF-8");
         return;
     }
     // The detector learns from bytes outside ASCII: it is fed the texts
     // that hold any, one per line, in blocks, and no more than it needs to
     // settle, so that a file of millions of texts is not read twice over.
-    CharsetDetector detector;
     std::string block;
     std::size_t fed = 0;
     held_.forEach([&](const TextEvent &event) {
@@ -139,25 +148,26 @@ void Scanner::chooseEncoding() {
         block.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
         fed += event.length + 1;
         if (block.size() >= kDetectorBlock) {
-            detector.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
+            detector_.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
             block.clear();
         }
     });
-    detector.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
-    const std::string name = detector.finish();
-    if (name.empty() || !decoder_.open(name)) decoder_.open(kFallbackCharset);
+    detector_.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
+    const std::string name = detector_.finish();
+    chosen_ = name.empty() ? nullptr : decoderFor(name);
+    if (chosen_ == nullptr) chosen_ = decoderFor(kFallbackCharset);
 }
 
 void Scanner::writeHeld() {
     chooseEncoding();
     if (settings_.format == ScanSettings::Format::Lyrics) {
-        writeLyrics(held_, decoder_, out_);
+        writeLyrics(held_, *chosen_, out_);
         return;
     }
     held_.forEach([&](const TextEvent &event) {
         if (!settings_.types[static_cast<std::size_t>(event.type)]) return;
         writer_.write(event, tempo_.at(event.track, event.tick),
-                      decoder_.view(event.data, event.length, decoded_));
+                      chosen_->view(event.data, event.length, decoded_));
     });
 }
 

@@ -12,8 +12,11 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace scan {
 
@@ -63,12 +66,17 @@ private:
     std::uint64_t now();
     void writeHeld();
     void chooseEncoding();
+    TextDecoder *decoderFor(const std::string &name);
 
     ScanSettings settings_;
     Output &out_;
     Report report_;
     RecordWriter writer_;
-    TextDecoder decoder_;
+    TextDecoder decoder_;  // an explicit set's
+    // `auto`: the decoder of each set chosen so far, opened once per run.
+    TextDecoder *chosen_ = nullptr;
+    std::vector<std::pair<std::string, std::unique_ptr<TextDecoder>>> decoders_;
+    CharsetDetector detector_;
     TempoMap tempo_;
     HeldEvents held_;
     bool holding_;
