@@ -31,13 +31,10 @@
  *
  * Failures are never returned. On malformed input, a missing byte source or
  * a heap that cannot grow the message buffer, the reader offers a fixed
- * message text to Mf_onError and then ends the process with exit status 1
- * (after standard output has been flushed by the normal process exit),
- * unless the error hook leaves by an exception. The texts:
- *   "mf.h() called without setting Mf_getc"   "No tracks!"
- *   "EOF while expecting MThd" / "... MTrk"    "expecting MThd" / "... MTrk"
- *   "premature EOF"   "unexpected running status"   "unexpected byte: 0x%02x"
- *   "didn't find expected continuation of a sysex"   "out of memory"
+ * message text (one per kind of failure, no line end; they are listed in the
+ * reader's source, reader/failure.h) to Mf_onError and then ends the process
+ * with exit status 1 (after standard output has been flushed by the normal
+ * process exit), unless the error hook leaves by an exception.
  */
 #ifndef MIDI_READER_H
 #define MIDI_READER_H
@@ -79,6 +76,10 @@ extern void (*Mf_onTrackStart)(void);
 extern void (*Mf_onTrackEnd)(void);
 
 /* ---- Channel messages (channel 0 to 15, data bytes as read) ---------- */
+/* Running status lasts only while the last status byte was a channel
+   status: a data byte right after a meta-event, a system-exclusive message
+   or an escape packet fails the read as an "unexpected byte", and one before
+   a track's first status byte as "unexpected running status". */
 
 /* Status 0x8n. */
 extern void (*Mf_onNoteOff)(int channel, int key, int velocity);
@@ -145,19 +146,20 @@ extern void (*Mf_onOtherMeta)(int type, int length, const unsigned char *data);
    found. Track tags are never skipped to. */
 extern int Mf_skipLeading;
 /* Nonzero: a 0xF0 message that does not end in 0xF7 waits for its 0xF7
-   continuation packets and is delivered joined, once a packet ends in 0xF7.
-   While it waits, an event that is not a 0xF7 packet fails the read with
-   "didn't find expected continuation of a sysex"; a message still waiting
-   when its track chunk ends is dropped, with no call and no error. */
+   continuation packets and is delivered joined, once a packet ends in 0xF7;
+   an empty 0xF7 packet completes it too. While it waits, an event that is
+   not a 0xF7 packet fails the read; a message still waiting when its track
+   chunk ends is dropped, with no call and no error. */
 extern int Mf_joinSysex;
 
 /* ---- State that hooks may read ---------------------------------------- */
 
-/* Bytes left in the current chunk, counted down by every byte read. It may
-   fall below zero: when an event runs past the chunk's end (the event is
-   still read whole), after a header length below 6, or for a chunk length
-   with its top bit set, which reads as negative. It stops at INT32_MIN
-   rather than wrapping round. */
+/* Bytes left in the current chunk, counted down by every byte read after
+   the chunk's tag: the tags, and the bytes skipped ahead of the header tag,
+   are not counted. It may fall below zero: when an event runs past the
+   chunk's end (the event is still read whole), after a header length below
+   6, or for a chunk length with its top bit set, which reads as negative.
+   It stops at INT32_MIN rather than wrapping round. */
 extern int32_t Mf_bytesLeft;
 /* Absolute time of the current event in ticks. */
 extern int32_t Mf_currentTime;
