@@ -52,5 +52,9 @@ int main(int argc, char **argv) {
     Mf_getc = lister_nextByte;
     Mf_onText = lister_printText;
     mf_readFile();
+    // The printer's gathered lines go to stdout now, so that anything that
+    // checks stdout after the read sees them (the failure path's exit passes
+    // them on as well).
+    lister_flushText();
     return 0;
 }
