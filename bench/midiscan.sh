@@ -1,24 +1,22 @@
 # The midiscan rows of bench/run, sourced by it once the other rows are
-# done: midiscan beside miditext in the same hyperfine call, so that each
-# ratio comes from one run. Uses bench/run's variables: build, data,
-# results, runs, warmup, corpus_runs, miditext and peak_rss.
+# done: midiscan in the same rounds as miditext (interleaved, pinned), so
+# that each ratio is the median of per-round ratios. Uses bench/run's
+# variables and functions: build, data, results, runs, warmup, corpus_runs,
+# miditext, list, rounds and peak_rss.
 midiscan=$build/midiscan
 for workload in dense lyrics; do
     file=$data/$workload.mid
     echo "== midiscan on $workload"
-    hyperfine -N --style basic --warmup "$warmup" --runs "$runs" \
-        --export-json "$results/midiscan-$workload.json" \
-        -n miditext "$miditext $file" -n midiscan_latin1 "$midiscan -e latin1 $file" \
-        -n midiscan_auto "$midiscan $file"
+    rounds "midiscan-$workload" "$runs" "$warmup" 0 - - \
+        miditext "$miditext $file" midiscan_latin1 "$midiscan -e latin1 $file" \
+        midiscan_auto "$midiscan $file"
     peak_rss "$midiscan" -e latin1 "$file" >"$results/midiscan-$workload-latin1.rss"
     peak_rss "$midiscan" "$file" >"$results/midiscan-$workload-auto.rss"
     # What `auto` may hold beyond the fixed budget: twice the file's text bytes.
-    "$midiscan" -e latin1 --hex "$file" |
-        awk -F'\t' '{ bytes += length($7) / 2 } END { print bytes + 0 }' \
-            >"$results/midiscan-$workload.textbytes"
+    "$midiscan" -e latin1 --hex "$file" | awk -F'\t' '{ bytes += length($7) / 2 } END { print bytes + 0 }' \
+        >"$results/midiscan-$workload.textbytes"
 done
 echo "== midiscan on the corpus: one process against one miditext per file"
-hyperfine -N --style basic --warmup 1 --runs "$corpus_runs" --export-json "$results/midiscan-corpus.json" \
-    -n miditext_per_file "xargs -0 -n1 -a $results/corpus.list $miditext" \
-    -n midiscan_dir "$midiscan $data/corpus"
+rounds midiscan-corpus "$corpus_runs" 1 0 - - \
+    miditext_per_file "xargs -0 -n1 -a $list $miditext" midiscan_dir "$midiscan $data/corpus"
 python3 bench/midiscan_report.py "$results" | tee "$data/midiscan-results.md"

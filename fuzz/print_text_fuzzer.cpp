@@ -48,6 +48,7 @@ bool captureStandardOutput() {
 }
 
 std::string capturedOutput() {
+    lister_flushText();
     require(std::fflush(stdout) == 0);
     const off_t size = lseek(STDOUT_FILENO, 0, SEEK_END);
     require(size >= 0);
@@ -57,6 +58,7 @@ std::string capturedOutput() {
 }
 
 void clearOutput() {
+    lister_flushText();
     std::fflush(stdout);
     std::rewind(stdout);
     require(ftruncate(STDOUT_FILENO, 0) == 0);

@@ -12,5 +12,11 @@ extern std::FILE *lister_input;
 int lister_nextByte();
 
 // Writes one text as one line on standard output: bytes 0x20 to 0x7E as they
-// are, every other byte as '?', then a newline. `type` is not used.
+// are, every other byte as '?', then a newline. `type` is not used. The lines
+// reach stdout at once when it is a terminal, else in blocks, and at the
+// latest when the process exits.
 void lister_printText(int type, int length, const unsigned char *data);
+
+// Passes the lines not yet written to stdout (the process exit does this
+// too).
+void lister_flushText();

@@ -2,6 +2,13 @@
 #include "lister.h"
 
 #include <cstddef>
+#include <cstdlib>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -15,9 +22,19 @@ void translate(char *out, const unsigned char *data, std::size_t count) {
     }
 }
 
-// Into stdout's buffer, on glibc without taking the stream's lock: one
-// thread writes. (msvcrt.dll, which mingw-w64 links by default, exports no
-// unlocked fwrite.)
+// Lines are gathered here and passed to stdout a block at a time, so that a
+// short line costs one bounds test rather than a call into stdio. The pages
+// past the last line are never touched.
+constexpr std::size_t kBlock = 1 << 16;
+char pending[kBlock];
+std::size_t used = 0;
+// Set up on the first text: whether each line goes out at once.
+bool ready = false;
+bool toTerminal = false;
+
+// One thread writes, so stdout's lock is not taken where the C library
+// offers that (msvcrt.dll, which mingw-w64 links by default, exports no
+// unlocked fwrite).
 void writeOut(const char *bytes, std::size_t count) {
 #if defined(__GLIBC__)
     fwrite_unlocked(bytes, 1, count, stdout);
@@ -26,49 +43,56 @@ void writeOut(const char *bytes, std::size_t count) {
 #endif
 }
 
-// Room for `count` bytes at the write position of stdout's buffer, taken at
-// once, or null when they do not fit. glibc's stream keeps its write
-// pointers in the open (its putc_unlocked macro uses them), so that a short
-// line costs no call at all. A line-buffered or unbuffered stream always
-// looks full here, so a terminal still gets every line through fwrite and
-// its flush at the newline; so does a stream whose buffer is not set up yet.
-char *reserveOut(std::size_t count) {
-#if defined(__GLIBC__)
-    std::FILE *out = stdout;
-    if (static_cast<std::size_t>(out->_IO_write_end - out->_IO_write_ptr) < count) return nullptr;
-    char *at = out->_IO_write_ptr;
-    out->_IO_write_ptr += count;
-    return at;
-#else
-    static_cast<void>(count);
-    return nullptr;
-#endif
+void passOn() {
+    writeOut(pending, used);
+    used = 0;
 }
 
-// A line that does not go straight into the stream's buffer is built here and
-// costs one write call, not one per byte. A long text goes out in blocks of
-// this size, which stdio passes on in whole writes of its own; the pages past
-// a short line's end are never touched.
-constexpr std::size_t kBlock = 1 << 16;
-char block[kBlock + 1];
+// A terminal shows each line as it is written, as a line-buffered stdout
+// would; anything else gets the lines when the block is full or at exit,
+// whichever way the process ends (the exit handlers run before stdio's own
+// flush).
+[[gnu::noinline]] void setUp() {
+#if defined(_WIN32)
+    toTerminal = _isatty(_fileno(stdout)) != 0;
+#else
+    toTerminal = isatty(fileno(stdout)) != 0;
+#endif
+    std::atexit(lister_flushText);
+    ready = true;
+}
+
+// For a text that does not fit behind the lines gathered: passes those on,
+// then the text's whole blocks, and returns the rest of the text, the last
+// `count % kBlock` bytes. Kept out of line, so that a short line saves no
+// registers for it.
+[[gnu::noinline]] const unsigned char *passOnLong(const unsigned char *data, std::size_t count) {
+    if (used > 0) passOn();
+    for (; count >= kBlock; count -= kBlock, data += kBlock) {
+        translate(pending, data, kBlock);
+        writeOut(pending, kBlock);
+    }
+    return data;
+}
 
 }  // namespace
 
 void lister_printText(int /*type*/, int length, const unsigned char *data) {
-    // The newline goes out with the text's last bytes; a text-mode stream
-    // turns it into the platform's line end all the same.
-    std::size_t remaining = length > 0 ? static_cast<std::size_t>(length) : 0;
-    if (char *out = reserveOut(remaining + 1)) {
-        translate(out, data, remaining);
-        out[remaining] = '\n';
-        return;
+    if (!ready) setUp();
+    std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
+    if (count >= kBlock - used) {
+        data = passOnLong(data, count);
+        count %= kBlock;
     }
-    do {
-        std::size_t count = remaining < kBlock ? remaining : kBlock;
-        translate(block, data, count);
-        data += count;
-        remaining -= count;
-        if (remaining == 0) block[count++] = '\n';
-        writeOut(block, count);
-    } while (remaining > 0);
+    // In a local: the stores into the block could otherwise change it.
+    const std::size_t start = used;
+    translate(pending + start, data, count);
+    // A text-mode stream turns the newline into the platform's line end.
+    pending[start + count] = '\n';
+    used = start + count + 1;
+    if (toTerminal) passOn();
+}
+
+void lister_flushText() {
+    if (used > 0) passOn();
 }

@@ -1,8 +1,6 @@
 // Hands decoded events to the hooks installed for them.
 #include "reader_internal.h"
 
-#include <cstdio>
-
 namespace {
 
 // Byte `index` of the current message, or 0 when a short event does not hold
@@ -51,10 +49,4 @@ void mf_metaEvent(int type) {
 
 void mf_sysexEvent() {
     if (Mf_onSysex) Mf_onSysex(mf_msgLength(), mf_msgData());
-}
-
-void mf_badByte(int byte) {
-    char text[32];
-    std::snprintf(text, sizeof text, mf_errBadByteFormat, static_cast<unsigned>(byte & 0xFF));
-    mf_fail(text);
 }

@@ -4,32 +4,17 @@
 
 #include <cstring>
 
-namespace {
-
-// "prefix" followed by the four tag characters, in a buffer that outlives
-// the failure call.
-[[noreturn]] void failOnTag(const char *prefix, const char *tag) {
-    char text[32];
-    const std::size_t length = std::strlen(prefix);
-    std::memcpy(text, prefix, length);
-    std::memcpy(text + length, tag, 4);
-    text[length + 4] = '\0';
-    mf_fail(text);
-}
-
-}  // namespace
-
 void mf_expectTag(const char *tag, int skip) {
     unsigned char window[4];
     int held = 0;
     for (;;) {
         while (held < 4) {
             const int c = Mf_getc();
-            if (c == -1) failOnTag(mf_errEofTagPrefix, tag);
+            if (c == -1) mf_failOnTag(mf_errEofTagPrefix, tag);
             window[held++] = static_cast<unsigned char>(c);
         }
         if (std::memcmp(window, tag, 4) == 0) return;
-        if (!skip) failOnTag(mf_errTagPrefix, tag);
+        if (!skip) mf_failOnTag(mf_errTagPrefix, tag);
         std::memmove(window, window + 1, 3);
         held = 3;
     }

@@ -2,25 +2,11 @@
 // its tests. Nothing here is part of the public interface.
 #pragma once
 
+#include "failure.h"
 #include "midi_reader.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// ---- Failure texts: every message the reader can give ----------------------
-inline constexpr char mf_errNoGetc[] = "mf.h() called without setting Mf_getc";
-inline constexpr char mf_errNoTracks[] = "No tracks!";
-inline constexpr char mf_errEofTagPrefix[] = "EOF while expecting ";
-inline constexpr char mf_errTagPrefix[] = "expecting ";
-inline constexpr char mf_errPrematureEof[] = "premature EOF";
-inline constexpr char mf_errNoContinuation[] = "didn't find expected continuation of a sysex";
-inline constexpr char mf_errRunningStatus[] = "unexpected running status";
-inline constexpr char mf_errBadByteFormat[] = "unexpected byte: 0x%02x";
-inline constexpr char mf_errOutOfMemory[] = "out of memory";
-
-// Offers `text` to Mf_onError, then ends the process with status 1. Returns
-// only by an exception thrown from the error hook.
-[[noreturn]] void mf_fail(const char *text);
 
 // The 32 bits of `value` read as a two's-complement number.
 constexpr int32_t mf_toInt32(uint32_t value) {
@@ -30,14 +16,20 @@ constexpr int32_t mf_toInt32(uint32_t value) {
 
 // ---- Byte input --------------------------------------------------------------
 
-// The next byte, counted off the current chunk. The count stops at its lowest
-// value rather than wrapping round to a large positive one.
-inline int mf_getByte() {
+// The next byte, counted off `left` and stored to Mf_bytesLeft, which every
+// hook sees. The track parser keeps its chunk's count in a local that the
+// compiler can hold in a register; other callers pass Mf_bytesLeft itself.
+// The count stops at its lowest value rather than wrapping round to a large
+// positive one.
+inline int mf_takeByte(int32_t &left) {
     const int c = Mf_getc();
     if (c == -1) mf_fail(mf_errPrematureEof);
-    Mf_bytesLeft -= (Mf_bytesLeft != INT32_MIN);
+    left -= (left != INT32_MIN);
+    Mf_bytesLeft = left;
     return c & 0xFF;
 }
+
+inline int mf_getByte() { return mf_takeByte(Mf_bytesLeft); }
 
 // A variable-length quantity of any length, its bytes taken from
 // `nextByte`; bits above bit 31 are dropped.
@@ -76,9 +68,10 @@ extern int32_t mf_msgUsed;
 // The largest capacity the signed 32-bit counters allow (a multiple of 128).
 inline constexpr int32_t mf_msgMaxCapacity = INT32_MAX & ~int32_t{127};
 
-// Where blocks come from and go to; tests replace these to make the heap fail.
-extern void *(*mf_allocBlock)(std::size_t size);
-extern void (*mf_releaseBlock)(void *block);
+// Where the block comes from: resizes `block` (null: none yet) to `size`
+// bytes, keeping its contents, as std::realloc does, which it is outside the
+// tests; null when the heap cannot, with `block` left as it was.
+extern void *(*mf_resizeBlock)(void *block, std::size_t size);
 
 void mf_msgGrow();
 
@@ -132,4 +125,3 @@ inline void mf_channelEvent(int status, int dataBytes, int data1, int data2) {
 
 void mf_metaEvent(int type);
 void mf_sysexEvent();
-[[noreturn]] void mf_badByte(int byte);

@@ -9,7 +9,7 @@
 //    to Mf_currentTime after every delta time; neither is read back, since
 //    hooks only read them;
 //  - data bytes go straight into the message buffer, whose fill count is
-//    stored before the buffer grows, fails or is handed to a hook.
+//    stored before the buffer grows or is handed to a hook.
 // The bytes read and the hooks called, and their order, are those of the
 // plain one-byte-at-a-time reading through mf_getByte and mf_msgAdd.
 #include "reader_internal.h"
@@ -24,16 +24,7 @@ void mf_readTrack() {
     int statusDataBytes = 0;  // mf_dataBytes of the current status
     bool continuationPending = false;
 
-    // mf_getByte on the local count. It stops at its lowest value rather
-    // than wrapping round to a large positive one.
-    const auto next = [&left]() {
-        const int c = Mf_getc();
-        if (c == -1) mf_fail(mf_errPrematureEof);
-        left -= (left != INT32_MIN);
-        Mf_bytesLeft = left;
-        return c & 0xFF;
-    };
-
+    const auto next = [&left]() { return mf_takeByte(left); };
     const auto readVarLen = [&next]() { return mf_varLenFrom(next); };
 
     // Appends the data bytes of an event of `length` bytes to the message
@@ -45,18 +36,11 @@ void mf_readTrack() {
     const auto collectData = [&left](int32_t length, int lastByte) {
         int32_t used = mf_msgUsed;
         for (int32_t count = length; count > 0; --count) {
-            const int c = Mf_getc();
-            if (c == -1) {
-                mf_msgUsed = used;
-                mf_fail(mf_errPrematureEof);
-            }
-            left -= (left != INT32_MIN);
-            Mf_bytesLeft = left;
+            lastByte = mf_takeByte(left);
             if (used >= mf_msgCapacity) {
                 mf_msgUsed = used;
                 mf_msgGrow();
             }
-            lastByte = c & 0xFF;
             mf_msgBuffer[used++] = static_cast<unsigned char>(lastByte);
         }
         mf_msgUsed = used;
@@ -69,14 +53,15 @@ void mf_readTrack() {
         time += static_cast<uint32_t>(readVarLen());
         Mf_currentTime = mf_toInt32(time);
 
-        const int b = next();
-        if (continuationPending && b != 0xF7) mf_fail(mf_errNoContinuation);
+        // The event's first byte: a status byte, or a data byte under running status.
+        const int first = next();
+        if (continuationPending && first != 0xF7) mf_fail(mf_errNoContinuation);
 
         // A channel message, the common case, under a new or a running status.
-        int data1 = b;
-        if (b & 0x80) {
-            status = b;
-            statusDataBytes = mf_dataBytes[b >> 4];
+        int data1 = first;
+        if (first & 0x80) {
+            status = first;
+            statusDataBytes = mf_dataBytes[first >> 4];
             if (statusDataBytes != 0) data1 = next();
         } else if (status == 0) {
             mf_fail(mf_errRunningStatus);
@@ -87,13 +72,13 @@ void mf_readTrack() {
             continue;
         }
 
-        // The current status is no channel status: B alone decides.
-        switch (b) {
+        // The current status is no channel status: the first byte alone decides.
+        switch (first) {
         case 0xFF: {
             const int type = next();
             const int32_t length = readVarLen();
             mf_msgReset();
-            collectData(length, b);
+            collectData(length, first);
             mf_metaEvent(type);
             break;
         }
@@ -110,19 +95,22 @@ void mf_readTrack() {
             break;
         }
         case 0xF7: {
+            // An escape packet, or the continuation of a waiting message,
+            // appended to it and completing it when its last byte is 0xF7
+            // (the status byte itself for an empty packet).
             const int32_t length = readVarLen();
-            if (!continuationPending) mf_msgReset();
-            const int last = collectData(length, 0xF7);
             if (!continuationPending) {
+                mf_msgReset();
+                collectData(length, first);
                 if (Mf_onEscape) Mf_onEscape(mf_msgLength(), mf_msgData());
-            } else if (last == 0xF7) {
+            } else if (collectData(length, first) == 0xF7) {
                 continuationPending = false;
                 mf_sysexEvent();
             }
             break;
         }
         default:
-            mf_badByte(b);
+            mf_badByte(first);
         }
     }
 

@@ -9,10 +9,12 @@ cmake --build build-fuzz -j"$jobs"
 
 fuzz_seconds=${MF_FUZZ_SECONDS:-60}
 fuzz_work=build-fuzz/work
-for target in read_file print_text scan; do
-    # The scanner takes whole files, as print_text does: it shares its seeds.
+# Each target with its seed folder: the reference target shares read_file's,
+# the scanner print_text's (both take whole files).
+for target in read_file print_text reference scan; do
     seeds=fuzz/corpus/$target
-    [[ $target == scan ]] && seeds=fuzz/corpus/print_text
+    if [[ $target == reference ]]; then seeds=fuzz/corpus/read_file; fi
+    if [[ $target == scan ]]; then seeds=fuzz/corpus/print_text; fi
     rm -rf "$fuzz_work/$target"
     mkdir -p "$fuzz_work/$target/corpus"
     echo "== fuzzing $target for $fuzz_seconds s"

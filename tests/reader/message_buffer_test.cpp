@@ -2,6 +2,7 @@
 #include "reader_internal.h"
 #include "smf_bytes.h"
 #include "trace.h"
+#include "trace_case.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,11 @@ namespace {
 std::vector<std::size_t> g_allocations;
 bool g_heapFails = false;
 
-void *countingAlloc(std::size_t size) {
+// The heap as the buffer sees it, counting the sizes it is asked for.
+void *countingResize(void *block, std::size_t size) {
     if (g_heapFails) return nullptr;
     g_allocations.push_back(size);
-    return std::malloc(size);
+    return std::realloc(block, size);
 }
 
 class MessageBufferTest : public ::testing::Test {
@@ -26,10 +28,10 @@ protected:
         installRecorder();
         g_allocations.clear();
         g_heapFails = false;
-        mf_allocBlock = countingAlloc;
+        mf_resizeBlock = countingResize;
         mf_msgReset();
     }
-    void TearDown() override { mf_allocBlock = std::malloc; }
+    void TearDown() override { mf_resizeBlock = std::realloc; }
 
     // Drops the block, as if no byte had been stored yet in this process.
     static void freshBuffer() {
@@ -79,20 +81,28 @@ TEST_F(MessageBufferTest, CollectingNBytesCopiesLinearly) {
     EXPECT_EQ(0, mf_msgCapacity % 128);
 }
 
+// Both growths fail alike: the first, from no block, and a later one, which
+// resizes the block holding the stored bytes.
 TEST_F(MessageBufferTest, AFailingHeapFailsTheReadAndLeavesTheBufferIntact) {
-    add(mf_msgCapacity == 0 ? 128 : mf_msgCapacity);  // full
-    const unsigned char *block = mf_msgData();
-    const int32_t capacity = mf_msgCapacity;
-    g_heapFails = true;
-    try {
-        mf_msgAdd(1);
-        ADD_FAILURE() << "add did not fail";
-    } catch (const ReadFailed &failure) {
-        EXPECT_EQ("out of memory", failure.text);
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first growth" : "later growth");
+        g_heapFails = false;
+        mf_msgReset();
+        if (first) {
+            freshBuffer();
+        } else {
+            add(mf_msgCapacity == 0 ? 128 : mf_msgCapacity, 7);  // full
+        }
+        const unsigned char *block = mf_msgData();
+        const int32_t capacity = mf_msgCapacity;
+        const int32_t used = mf_msgLength();
+        g_heapFails = true;
+        EXPECT_EQ(mf_errOutOfMemory, failureText([] { mf_msgAdd(1); }));
+        EXPECT_EQ(block, mf_msgData());
+        EXPECT_EQ(capacity, mf_msgCapacity);
+        ASSERT_EQ(used, mf_msgLength());
+        for (int i = 0; i < used; ++i) ASSERT_EQ((7 + i) & 0xFF, mf_msgData()[i]) << "at " << i;
     }
-    EXPECT_EQ(block, mf_msgData());
-    EXPECT_EQ(capacity, mf_msgCapacity);
-    EXPECT_EQ(capacity, mf_msgLength());
 }
 
 TEST_F(MessageBufferTest, AFailingHeapFailsAReadWithOutOfMemory) {
@@ -100,8 +110,8 @@ TEST_F(MessageBufferTest, AFailingHeapFailsAReadWithOutOfMemory) {
     g_heapFails = true;
     const Bytes big = varlen(0) + Bytes{0xFF, 0x01} + varlen(100000) + Bytes(100000, 'a');
     EXPECT_EQ("off=14 t=0 header 1 1 96\n"
-              "off=22 t=0 track_start left=100006\n"
-              "off=29 fail out of memory\n",
+              "off=22 t=0 track_start left=100006\n" +
+                  failsAt(29, mf_errOutOfMemory),
               readTrace(smf({big})));
 }
 
@@ -112,18 +122,13 @@ TEST_F(MessageBufferTest, TheCountersBoundTheBuffer) {
     const int32_t savedCapacity = mf_msgCapacity;
     mf_msgCapacity = mf_msgMaxCapacity;
     mf_msgUsed = mf_msgMaxCapacity;
-    try {
-        mf_msgAdd(0);
-        ADD_FAILURE() << "add did not fail";
-    } catch (const ReadFailed &failure) {
-        EXPECT_EQ("out of memory", failure.text);
-    }
+    EXPECT_EQ(mf_errOutOfMemory, failureText([] { mf_msgAdd(0); }));
     EXPECT_TRUE(g_allocations.empty());
     mf_msgBuffer = savedBuffer;
     mf_msgCapacity = savedCapacity;
     mf_msgReset();
-    EXPECT_EQ(0, mf_msgMaxCapacity % 128);
 }
+static_assert(mf_msgMaxCapacity % 128 == 0);
 
 // Before any byte of the process has been stored there is no block: an empty
 // event reaches its hook with length 0 and a null pointer. A fresh process

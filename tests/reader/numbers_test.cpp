@@ -74,12 +74,7 @@ TEST_F(NumbersTest, EndOfInputInsideANumberFails) {
     for (const char *bytes : {"", "81", "ff ff ff ff"}) {
         SCOPED_TRACE(bytes);
         useInput(hex(bytes));
-        try {
-            mf_readVarLen();
-            ADD_FAILURE() << "read did not fail";
-        } catch (const ReadFailed &failure) {
-            EXPECT_EQ("premature EOF", failure.text);
-        }
+        EXPECT_EQ(mf_errPrematureEof, failureText([] { mf_readVarLen(); }));
     }
 }
 

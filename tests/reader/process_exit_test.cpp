@@ -1,8 +1,9 @@
 // The real failure path ends the process with status 1; a failure that
 // leaves by an exception leaves the reader ready for the next read.
-#include "midi_reader.h"
+#include "reader_internal.h"
 #include "smf_bytes.h"
 #include "trace.h"
+#include "trace_case.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,8 @@ TEST(ProcessExitDeathTest, AGoodReadReturns) {
 TEST(ExceptionTest, AReadAfterAFailedOneIsCorrect) {
     const Bytes failing = smf({hex("00 f0 01 43  00 f7") + varlen(1000) + Bytes(500, 'x')});
     EXPECT_EQ("off=14 t=0 header 1 1 96\n"
-              "off=22 t=0 track_start left=508\n"
-              "off=530 fail premature EOF\n",
+              "off=22 t=0 track_start left=508\n" +
+                  failsAt(530, mf_errPrematureEof),
               readTrace(failing, 1));
     const Bytes good = smf({text(0, 3, "Piano") + hex("00 f0 01 f7")});
     EXPECT_EQ("off=14 t=0 header 1 1 96\n"

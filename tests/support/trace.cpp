@@ -129,6 +129,19 @@ void installRecorder() {
     };
 }
 
+std::string failureText(const std::function<void()> &action) {
+    const auto hook = Mf_onError;
+    Mf_onError = [](const char *text) { throw ReadFailed{text}; };
+    std::string text;
+    try {
+        action();
+    } catch (const ReadFailed &failure) {
+        text = failure.text;
+    }
+    Mf_onError = hook;
+    return text;
+}
+
 std::string readTrace(const Bytes &input, int joinSysex, int skipLeading) {
     resetReader();
     installRecorder();
@@ -136,11 +149,8 @@ std::string readTrace(const Bytes &input, int joinSysex, int skipLeading) {
     Mf_skipLeading = skipLeading;
     useInput(input);
     g_log.clear();
-    try {
-        mf_readFile();
-        g_log += "off=" + std::to_string(g_position) + " done\n";
-    } catch (const ReadFailed &failure) {
-        g_log += "off=" + std::to_string(g_position) + " fail " + failure.text + "\n";
-    }
+    const std::string failure = failureText(mf_readFile);
+    g_log += "off=" + std::to_string(g_position) +
+             (failure.empty() ? " done\n" : " fail " + failure + "\n");
     return g_log;
 }

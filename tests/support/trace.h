@@ -4,6 +4,7 @@
 
 #include "smf_bytes.h"
 
+#include <functional>
 #include <string>
 
 // Thrown by the recording error hook, so that a failed read returns to the test.
@@ -27,3 +28,8 @@ void installRecorder();
 // Reads `input` with every recording hook installed and returns the trace,
 // closed by "off=N done" or "off=N fail <text>".
 std::string readTrace(const Bytes &input, int joinSysex = 0, int skipLeading = 0);
+
+// Runs `action` (with the recording error hook installed) and returns the
+// text of the failure that it ends in, or "" when it returns.
+std::string failureText(const std::function<void()> &action);
+
