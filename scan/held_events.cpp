@@ -44,7 +44,12 @@ void HeldEvents::add(const TextEvent &event) {
     if (newTrack) putNumber(event.track);
     putNumber(event.tick - lastTick_);
     putNumber(event.length);
-    if (event.length > 0) std::memcpy(bytes_ + used_, event.data, event.length);
+    // Most texts are a few bytes: a loop beats a call to memcpy there.
+    if (event.length <= 16) {
+        for (std::size_t i = 0; i < event.length; ++i) bytes_[used_ + i] = event.data[i];
+    } else {
+        std::memcpy(bytes_ + used_, event.data, event.length);
+    }
     used_ += event.length;
     lastTrack_ = event.track;
     lastTick_ = event.tick;

@@ -46,6 +46,26 @@ void divide(std::uint64_t numerator, std::uint64_t denominator, double inverse,
 
 }  // namespace
 
+char *formatDecimal(char *out, std::uint64_t value) {
+    // Digit pairs from the right into a scratch block, then one fixed copy.
+    char digits[20];
+    char *at = digits + sizeof digits;
+    while (value >= 100) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * value], 2);
+    } else {
+        *--at = static_cast<char>('0' + value);
+    }
+    const auto count = static_cast<std::size_t>(digits + sizeof digits - at);
+    std::memcpy(out, at, count);
+    return out + count;
+}
+
 char *formatFixed6(char *out, const EventTime &time) {
     if (time.kind == EventTime::Kind::Exact) {
         // Rounded to whole microseconds from the exact fraction; a tie is
@@ -58,12 +78,7 @@ char *formatFixed6(char *out, const EventTime &time) {
             micros += remainder > rest ? 1 : 0;
             const std::uint64_t whole = micros / 1000000;
             auto fraction = static_cast<std::uint32_t>(micros % 1000000);
-            if (whole < 100) {
-                if (whole >= 10) out = twoDigits(out, static_cast<std::uint32_t>(whole));
-                else *out++ = static_cast<char>('0' + whole);
-            } else {
-                out = std::to_chars(out, out + 24, whole).ptr;
-            }
+            out = formatDecimal(out, whole);
             *out++ = '.';
             out = twoDigits(out, fraction / 10000);
             out = twoDigits(out, fraction / 100 % 100);

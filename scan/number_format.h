@@ -3,6 +3,8 @@
 
 #include "tempo_map.h"
 
+#include <cstdint>
+
 namespace scan {
 
 // The seconds with six digits after the point, as printf's %.6f writes
@@ -13,5 +15,8 @@ char *formatFixed6(char *out, const EventTime &time);
 // a whole number, so that JSON shows a number with a fraction. Needs room
 // for 32.
 char *formatShortest(char *out, const EventTime &time);
+
+// A whole number in decimal; needs room for 20 characters.
+char *formatDecimal(char *out, std::uint64_t value);
 
 }  // namespace scan

@@ -123,13 +123,12 @@ char *copy(char *out, std::string_view text) {
     return out + text.size();
 }
 
-template <typename Number>
-char *decimal(char *out, Number value) {
-    if (value >= 0 && value < 10) {
-        *out = static_cast<char>('0' + value);
-        return out + 1;
+char *decimal(char *out, std::int64_t value) {
+    if (value < 0) {
+        *out++ = '-';
+        return formatDecimal(out, 0 - static_cast<std::uint64_t>(value));
     }
-    return std::to_chars(out, out + 24, value).ptr;
+    return formatDecimal(out, static_cast<std::uint64_t>(value));
 }
 
 // The TSV type column with the tabs around it, padded for a fixed-size copy.

@@ -22,7 +22,7 @@ struct ReadFailure {
 
 // How many bytes of text the detector is fed at most, and in blocks of what
 // size.
-constexpr std::size_t kDetectorSample = 1 << 20;
+constexpr std::size_t kDetectorSample = 1 << 18;
 constexpr std::size_t kDetectorBlock = 1 << 16;
 
 // Standard output took no more bytes: the scan of the file stops at once.
@@ -137,8 +137,9 @@ void Scanner::chooseEncoding() {
         return;
     }
     // The detector learns from bytes outside ASCII: it is fed the texts
-    // that hold any, one per line, in blocks, and no more than it needs to
-    // settle, so that a file of millions of texts is not read twice over.
+    // that hold any, one per line, in blocks, up to 256 KiB, far more than it
+    // needs to settle, so that a file of millions of texts is not read twice
+    // over.
     std::string block;
     std::size_t fed = 0;
     held_.forEach([&](const TextEvent &event) {

@@ -48,6 +48,7 @@ private:
     Kind kind_ = Kind::Undefined;
     bool perTrack_ = false;  // format 2: each track has its own tempo map
     std::uint64_t ticksPerQuarter_ = 1;
+    double inverse_ = 1;  // 1.0 over the denominator of an exact time
     // SMPTE: microseconds = tick * smpteScale_ / smpteTicks_.
     std::uint64_t smpteScale_ = 0;
     std::uint64_t smpteTicks_ = 1;

@@ -158,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanFormatTest, ::testing::ValuesIn(kFormatCases
 // Japanese and Russian karaoke lines under auto: the set is detected from
 // the file's texts taken together.
 TEST(ScanEncodingTest, DetectsShiftJisAndCp1251) {
+    if (!MIDISCAN_HAS_DETECTOR) GTEST_SKIP() << "midiscan is built without a detector";
     struct Case {
         const char *name;
         std::vector<std::string> lines;  // UTF-8
