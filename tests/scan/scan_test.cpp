@@ -149,8 +149,14 @@ const ScanCase kFormatCases[] = {
      "F\t0\t0\t0.000000\ttext\tÃ©\\u0080ÿ\n"},
     {"InvalidInTheChosenSet", file(1, 96, {text(0, 1, "a\x81"), text(0, 1, "\xE9")}),
      {"--encoding", "utf-8"}, "F\t0\t0\t0.000000\ttext\ta\xEF\xBF\xBD\nF\t1\t0\t0.000000\ttext\t\xEF\xBF\xBD\n"},
+    // Windows puts the code page's own default character (U+30FB in 932).
+#if defined(_WIN32)
+    {"ShiftJisCutShort", file(1, 96, {text(0, 1, "\x82\xA0\x82")}), {"-e", "shift_jis"},
+     "F\t0\t0\t0.000000\ttext\tあ・\n"},
+#else
     {"ShiftJisCutShort", file(1, 96, {text(0, 1, "\x82\xA0\x82")}), {"-e", "shift_jis"},
      "F\t0\t0\t0.000000\ttext\tあ\xEF\xBF\xBD\n"},
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanFormatTest, ::testing::ValuesIn(kFormatCases), caseName<ScanCase>);
@@ -309,7 +315,13 @@ TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
     EXPECT_EQ(0, help.status);
     // "--" ends the options: a file may be called "--json".
     writeScanFile("opts/--json", str(file(1, 96, {text(0, 1, "x")})));
-    const ScanResult dashes = runShell("cd " + shellQuote(scanScratchDir() + "/opts") + " && MIDISCAN -- --json");
+#if defined(_WIN32)
+    const char *changeDir = "cd /d ";
+#else
+    const char *changeDir = "cd ";
+#endif
+    const ScanResult dashes =
+        runShell(changeDir + shellQuote(scanScratchDir() + "/opts") + " && MIDISCAN -- --json");
     EXPECT_EQ("--json\t0\t0\t0.000000\ttext\tx\n", dashes.out);
 }
 
