@@ -5,7 +5,10 @@
 #    no compiler (no CC/CXX, no -DCMAKE_CXX_COMPILER, no toolchain, no
 #    sanitizer or fuzz build), since clang's link-time optimisation sees that
 #    the command installs one byte source only and calls it directly instead
-#    of through the Mf_getc pointer (gcc keeps the indirect call);
+#    of through the Mf_getc pointer (gcc keeps the indirect call). An install
+#    into /usr, a distribution's package, keeps the default compiler (gcc on
+#    Debian): clang 14 with glibc 2.36 fortifies none of the libc calls that
+#    the commands make from C++, which the package's hardening check requires;
 #  - after it: defines mf_fast_command(), which a command target calls.
 #
 # mf_fast_command(TARGET LIBRARIES lib...) compiles the named libraries'
@@ -23,7 +26,8 @@ if(NOT DEFINED MF_FAST_BUILD_DEFINED)
   set(MF_FAST_BUILD_DEFINED TRUE)
   if(NOT DEFINED CMAKE_CXX_COMPILER AND NOT DEFINED CMAKE_C_COMPILER
      AND NOT DEFINED ENV{CXX} AND NOT DEFINED ENV{CC} AND NOT CMAKE_TOOLCHAIN_FILE
-     AND NOT MF_SANITIZE AND NOT MF_FUZZ AND NOT DEFINED MF_FAST_BUILD)
+     AND NOT MF_SANITIZE AND NOT MF_FUZZ AND NOT DEFINED MF_FAST_BUILD
+     AND NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
     find_program(MF_FAST_CLANG NAMES clang clang-14)
     find_program(MF_FAST_CLANGXX NAMES clang++ clang++-14)
     find_program(MF_FAST_LLD NAMES ld.lld ld.lld-14)
