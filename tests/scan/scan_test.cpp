@@ -240,6 +240,23 @@ const LyricsCase kLyricsCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanLyricsTest, ::testing::ValuesIn(kLyricsCases), caseName<LyricsCase>);
 
+// A record larger than the output's buffer, streamed and held alike.
+TEST(ScanFormatTest, ALargeTextIsWrittenWhole) {
+    std::string big;
+    for (int i = 0; i < 40000; ++i) big += "a\\b\t";  // 5 bytes, 7 when escaped
+    const std::string path = writeScanFile("big/big.mid", str(file(1, 96, {text(0, 1, big) + text(0, 5, "end")})));
+    std::string escapedText;
+    for (int i = 0; i < 40000; ++i) escapedText += "a\\\\b\\t";
+    const std::string expected = escaped(path) + "\t0\t0\t0.000000\ttext\t" + escapedText + "\n" +
+                                 escaped(path) + "\t0\t0\t0.000000\tlyric\tend\n";
+    for (const char *encoding : {"auto", "latin1"}) {
+        SCOPED_TRACE(encoding);
+        const ScanResult result = runMidiscan({"-e", encoding, path});
+        EXPECT_TRUE(result.out == expected) << result.out.size() << " bytes, not " << expected.size();
+        EXPECT_EQ(0, result.status);
+    }
+}
+
 namespace fs = std::filesystem;
 
 // A directory: its MIDI files in byte order of their paths, subfolders
