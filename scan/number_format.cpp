@@ -47,22 +47,21 @@ void divide(std::uint64_t numerator, std::uint64_t denominator, double inverse,
 }  // namespace
 
 char *formatDecimal(char *out, std::uint64_t value) {
-    // Digit pairs from the right into a scratch block, then one fixed copy.
-    char digits[20];
-    char *at = digits + sizeof digits;
+    // The digits are counted first, then written in place from the right,
+    // two at a time: no copy of a length known only at run time.
+    std::size_t count = 1;
+    for (std::uint64_t bound = 10; count < 20 && value >= bound; bound *= 10) ++count;
+    char *at = out + count;
     while (value >= 100) {
         at -= 2;
         std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
         value /= 100;
     }
     if (value >= 10) {
-        at -= 2;
-        std::memcpy(at, &kDigitPairs[2 * value], 2);
+        std::memcpy(at - 2, &kDigitPairs[2 * value], 2);
     } else {
-        *--at = static_cast<char>('0' + value);
+        at[-1] = static_cast<char>('0' + value);
     }
-    const auto count = static_cast<std::size_t>(digits + sizeof digits - at);
-    std::memcpy(out, at, count);
     return out + count;
 }
 
