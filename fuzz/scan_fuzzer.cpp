@@ -19,8 +19,11 @@
 
 namespace {
 
-void require(bool holds) {
-    if (!holds) std::abort();
+// The line of a broken invariant goes to standard error before the abort.
+void require(bool holds, int line = __builtin_LINE()) {
+    if (holds) return;
+    std::fprintf(stderr, "scan_fuzzer.cpp:%d: invariant broken\n", line);
+    std::abort();
 }
 
 // A strict RFC 8259 value check, enough for one line of midiscan's JSON.

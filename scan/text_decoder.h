@@ -31,6 +31,8 @@ public:
 
     // The set is UTF-8: decoding only replaces malformed sequences.
     bool isUtf8() const { return utf8_; }
+    // Bytes 0x00-0x7F decode to themselves (not so in UTF-16 or EBCDIC).
+    bool keepsAscii() const { return asciiCompatible_; }
 
     struct Converter;  // the platform's conversion state
 

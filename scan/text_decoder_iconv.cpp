@@ -166,6 +166,16 @@ void TextDecoder::decode(const unsigned char *data, std::size_t length, std::str
         out.resize(static_cast<std::size_t>(at - out.data()));
         return;
     }
+    // A set that does not keep ASCII may carry state from one text to the
+    // next that a reset leaves (glibc's UTF-16 keeps the byte order of the
+    // last mark it saw): each text gets a converter of its own.
+    if (!asciiCompatible_) {
+        const iconv_t fresh = iconv_open("UTF-8", name_.c_str());
+        if (fresh != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(converter_->cd);
+            converter_->cd = fresh;
+        }
+    }
     convert(converter_->cd, data, length, out);
 }
 
