@@ -154,12 +154,12 @@ void Scanner::chooseEncoding() {
         }
     });
     detector_.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
-    // A set that does not keep ASCII in place (UTF-16, named from a byte
-    // order mark among the texts, for one) would garble every ASCII text of
-    // the file: the fallback is the better guess.
+    // A set that does not keep ASCII letters in place (UTF-16, named from a
+    // byte order mark among the texts, for one) would garble every ASCII text
+    // of the file: the fallback is the better guess.
     const std::string name = detector_.finish();
     chosen_ = name.empty() ? nullptr : decoderFor(name);
-    if (chosen_ == nullptr || !chosen_->keepsAscii()) chosen_ = decoderFor(kFallbackCharset);
+    if (chosen_ == nullptr || !chosen_->keepsAsciiLetters()) chosen_ = decoderFor(kFallbackCharset);
 }
 
 void Scanner::writeHeld() {

@@ -31,8 +31,9 @@ public:
 
     // The set is UTF-8: decoding only replaces malformed sequences.
     bool isUtf8() const { return utf8_; }
-    // Bytes 0x00-0x7F decode to themselves (not so in UTF-16 or EBCDIC).
-    bool keepsAscii() const { return asciiCompatible_; }
+    // ASCII letters, digits, space and line end decode to themselves: so in
+    // Shift-JIS (whose 0x5C is a yen sign), not in UTF-16 or EBCDIC.
+    bool keepsAsciiLetters() const { return lettersKept_; }
 
     struct Converter;  // the platform's conversion state
 
@@ -42,6 +43,7 @@ private:
     // Bytes 0x00-0x7F stand for themselves (checked when the set is opened),
     // so that an ASCII text needs no conversion at all.
     bool asciiCompatible_ = true;
+    bool lettersKept_ = true;
     std::unique_ptr<Converter> converter_;
     // For a set of one byte per character (latin1, cp1251, koi8-r, ...):
     // each byte's UTF-8 form, found once, so that decoding needs no calls.

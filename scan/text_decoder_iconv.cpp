@@ -101,6 +101,7 @@ bool TextDecoder::open(const std::string &name) {
         name_ = name;
         utf8_ = true;
         asciiCompatible_ = true;
+        lettersKept_ = true;
         table_ = nullptr;
         return true;
     }
@@ -117,6 +118,10 @@ bool TextDecoder::open(const std::string &name) {
                                                    [](char a, unsigned char b) {
                                                        return static_cast<unsigned char>(a) == b;
                                                    });
+    constexpr char kLetters[] = "AZaz09 \n";
+    check.clear();
+    convert(cd, reinterpret_cast<const unsigned char *>(kLetters), sizeof kLetters - 1, check);
+    lettersKept_ = check == kLetters;
     // A table when every byte alone is one character (or invalid), and two
     // in a row give just those two: no state carries from byte to byte.
     auto table = std::make_unique<ByteTable>();
@@ -166,10 +171,10 @@ void TextDecoder::decode(const unsigned char *data, std::size_t length, std::str
         out.resize(static_cast<std::size_t>(at - out.data()));
         return;
     }
-    // A set that does not keep ASCII may carry state from one text to the
-    // next that a reset leaves (glibc's UTF-16 keeps the byte order of the
-    // last mark it saw): each text gets a converter of its own.
-    if (!asciiCompatible_) {
+    // A set that does not keep even ASCII letters may carry state from one
+    // text to the next that a reset leaves (glibc's UTF-16 keeps the byte
+    // order of the last mark it saw): each text gets a converter of its own.
+    if (!lettersKept_) {
         const iconv_t fresh = iconv_open("UTF-8", name_.c_str());
         if (fresh != reinterpret_cast<iconv_t>(-1)) {
             iconv_close(converter_->cd);

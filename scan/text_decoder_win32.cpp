@@ -82,6 +82,7 @@ bool TextDecoder::open(const std::string &name) {
         wchar_t wide = 0;
         asciiCompatible_ = MultiByteToWideChar(page, 0, &letter, 1, &wide, 1) == 1 && wide == L'A';
     }
+    lettersKept_ = asciiCompatible_;
     return true;
 }
 
