@@ -2,6 +2,8 @@
 #include "lister.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 
 #if defined(_WIN32)
@@ -14,11 +16,50 @@ namespace {
 
 constexpr bool isPrintable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
-// Copies `count` bytes, each non-printable one as '?'.
+constexpr char shown(unsigned char c) { return isPrintable(c) ? static_cast<char>(c) : '?'; }
+
+// The bytes of `word` (unsigned, of any width) translated all at once:
+// printable ones kept, every other one '?'. Each byte's test is done in its
+// own lane, with no carry into the next, so that no byte takes a branch.
+template <class Word>
+constexpr Word translateWord(Word word) {
+    constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x01 in every byte
+    constexpr Word kHigh = kOnes * 0x80;
+    const Word low = word & ~kHigh;                                // each byte's low seven bits
+    const Word fromSpace = (low + kOnes * (0x80 - 0x20)) & kHigh;  // low >= 0x20
+    const Word isDelete = (low + kOnes) & kHigh;                   // low == 0x7F
+    const Word printable = fromSpace & ~isDelete & ~word;          // and the top bit clear
+    const Word keep = (printable >> 7) * 0xFF;
+    return static_cast<Word>((word & keep) | (kOnes * '?' & ~keep));
+}
+
+static_assert(translateWord<uint32_t>(0x7E201F41u) == 0x7E203F41u);
+static_assert(translateWord<uint32_t>(0x7F80FF3Fu) == 0x3F3F3F3Fu);
+
+template <class Word>
+void translateAt(char *out, const unsigned char *data) {
+    Word word;
+    std::memcpy(&word, data, sizeof word);
+    word = translateWord(word);
+    std::memcpy(out, &word, sizeof word);
+}
+
+// Copies `count` bytes, each non-printable one as '?', by length class. From
+// 16 bytes on, a plain loop, which the compiler turns into vector code; 8 to
+// 15 as two overlapping words (the bytes in both are translated twice, to
+// the same), 4 to 7 as two overlapping halves, 1 to 3 one by one. A short
+// text, the common one, then takes no branch per byte.
 void translate(char *out, const unsigned char *data, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char c = data[i];
-        out[i] = isPrintable(c) ? static_cast<char>(c) : '?';
+    if (count >= 16) {
+        for (std::size_t i = 0; i < count; ++i) out[i] = shown(data[i]);
+    } else if (count >= 8) {
+        translateAt<uint64_t>(out, data);
+        translateAt<uint64_t>(out + count - 8, data + count - 8);
+    } else if (count >= 4) {
+        translateAt<uint32_t>(out, data);
+        translateAt<uint32_t>(out + count - 4, data + count - 4);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) out[i] = shown(data[i]);
     }
 }
 
