@@ -4,6 +4,7 @@
 
 std::FILE *floor_input = nullptr;
 int (*floor_getc)() = nullptr;
+std::uint32_t floor_bytesLeft = 0;
 
 int floor_nextByte() {
     const int c = getc_unlocked(floor_input);

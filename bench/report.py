@@ -1,27 +1,41 @@
 #!/usr/bin/env python3
-"""Turns bench/run's hyperfine results into the benchmark table.
+"""Turns bench/run's rounds of hyperfine results into the benchmark table.
 
 Usage: report.py RESULTS_DIR DATA_DIR CORPUS_FILES
+
+Each WORKLOAD.rN.json holds one round: every command run once. A time in the
+table is the median over the rounds; a ratio is the median of the ratios
+taken within each round, so that a slow spell of the machine, which slows
+both commands of a round, cancels out.
 """
+import glob
 import json
 import os
+import statistics
 import sys
 
 MIB = 1024 * 1024
 WORKLOADS = ["dense", "lyrics", "sysex", "bigmeta", "corpus"]
-PROGRAMS = ["miditext", "hook_floor", "plain_floor", "cat", "midicsv"]
 RSS_FILES = {"miditext": "miditext", "hook_floor": "hook", "plain_floor": "plain", "midicsv": "midicsv"}
 
 
-def medians(results, workload):
-    found = {}
-    for name in (workload, workload + "-peer"):
-        path = os.path.join(results, name + ".json")
-        if os.path.exists(path):
-            with open(path) as f:
-                for entry in json.load(f)["results"]:
-                    found[entry["command"]] = entry["median"]
-    return found
+def load_rounds(results, workload):
+    """One {command: seconds} per round, in round order."""
+    rounds = []
+    paths = glob.glob(os.path.join(results, f"{workload}.r*.json"))
+    for path in sorted(paths, key=lambda p: int(p.rsplit(".r", 1)[1].split(".")[0])):
+        with open(path) as f:
+            rounds.append({r["command"]: r["times"][0] for r in json.load(f)["results"]})
+    return rounds
+
+
+def median_time(rounds, command):
+    return statistics.median(r[command] for r in rounds if command in r)
+
+
+def ratios(rounds, a, b):
+    """a / b within each round that ran both."""
+    return [r[a] / r[b] for r in rounds if a in r and b in r]
 
 
 def rss_kib(results, workload, program):
@@ -29,7 +43,7 @@ def rss_kib(results, workload, program):
         return int(f.read().strip() or 0)
 
 
-def size_of(data, workload, corpus_files):
+def size_of(data, workload):
     if workload == "corpus":
         folder = os.path.join(data, "corpus")
         return sum(os.path.getsize(os.path.join(folder, n)) for n in os.listdir(folder))
@@ -40,36 +54,45 @@ def main():
     results, data, corpus_files = sys.argv[1], sys.argv[2], int(sys.argv[3])
     rows, checks = [], []
     for workload in WORKLOADS:
-        t = medians(results, workload)
-        size = size_of(data, workload, corpus_files)
+        rounds = load_rounds(results, workload)
+        t = {c: median_time(rounds, c) for c in ("miditext", "hook_floor", "plain_floor", "cat", "midicsv")}
+        size = size_of(data, workload)
         rss = {p: rss_kib(results, workload, p) for p in RSS_FILES}
         m = t["miditext"]
+        hook = ratios(rounds, "miditext", "hook_floor")
+        plain = ratios(rounds, "miditext", "plain_floor")
+        peer = ratios(rounds, "midicsv", "miditext")
         label = f"corpus ({corpus_files} files)" if workload == "corpus" else workload
         rows.append(
             f"| {label} | {size / 1e6:.1f} | {m:.3f} | {size / 1e6 / m:.0f} | "
             f"{t['hook_floor']:.3f} | {t['plain_floor']:.3f} | {t['cat']:.3f} | {t['midicsv']:.3f} | "
-            f"{m / t['hook_floor']:.2f} | {m / t['plain_floor']:.2f} | {t['midicsv'] / m:.1f} | "
-            f"{rss['miditext']} | {rss['hook_floor']} | {rss['midicsv']} |")
+            f"{statistics.median(hook):.2f} | {statistics.median(plain):.2f} | "
+            f"{statistics.median(peer):.1f} | {rss['miditext']} | {rss['hook_floor']} | {rss['midicsv']} |")
 
-        def check(what, value, limit, good):
-            checks.append(f"- {workload}: {what} {value:.2f} (target {limit}) {'met' if good else 'MISSED'}")
+        def check(what, values, limit, sign):
+            value = statistics.median(values)
+            good = {"<=": value <= limit, "<": value < limit, ">=": value >= limit}[sign]
+            spread = f", rounds {min(values):.2f} to {max(values):.2f}" if len(values) > 1 else ""
+            checks.append(f"- {workload}: {what} {value:.2f} (target {sign} {limit}{spread}) "
+                          f"{'met' if good else 'MISSED'}")
 
-        ratio = m / t["hook_floor"]
         rss_mib = rss["miditext"] / 1024
         if workload == "dense":
-            check("miditext / hook floor", ratio, "<= 1.3", ratio <= 1.3)
-            check("midicsv / miditext", t["midicsv"] / m, ">= 20", t["midicsv"] / m >= 20)
-        elif workload in ("lyrics", "sysex", "bigmeta"):
-            check("miditext / hook floor", ratio, "<= 1.4", ratio <= 1.4)
+            check("miditext / hook floor", hook, 0.9, "<=")
+            check("midicsv / miditext", peer, 30, ">=")
+        elif workload == "lyrics":
+            check("miditext / hook floor", hook, 1.2, "<=")
+        elif workload == "sysex":
+            check("miditext / hook floor", hook, 0.85, "<=")
+        elif workload == "bigmeta":
+            check("miditext / hook floor", hook, 1.0, "<=")
         else:
-            plain = m / t["plain_floor"]
-            check("miditext / plain floor, per file", plain, "<= 1.3", plain <= 1.3)
+            check("miditext / dynamic plain floor, per file", plain, 0.8, "<=")
         if workload in ("dense", "lyrics", "sysex"):
-            check("peak RSS MiB", rss_mib, "< 2", rss_mib < 2)
+            check("peak RSS MiB", [rss_mib], 2, "<")
         elif workload == "bigmeta":
             # The file's size bounds its one text event from above.
-            limit = (2.5 * size + 2 * MIB) / MIB
-            check("peak RSS MiB", rss_mib, f"< {limit:.1f}", rss_mib < limit)
+            check("peak RSS MiB", [rss_mib], round((1.1 * size + 2 * MIB) / MIB, 1), "<")
 
     print("| workload | MB | miditext s | MB/s | hook floor s | plain floor s | cat s | midicsv s "
           "| × hook floor | × plain floor | midicsv ÷ miditext | RSS KiB miditext | RSS KiB hook floor "
@@ -77,7 +100,8 @@ def main():
     print("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|")
     print("\n".join(rows))
     print()
-    print("Times are hyperfine medians; the corpus row is one run of each program per file.")
+    print("Times are medians over the rounds, ratios medians of the ratios within each round; the corpus "
+          "row runs each program once per file.")
     print()
     print("\n".join(checks))
 

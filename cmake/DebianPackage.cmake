@@ -1,35 +1,56 @@
-# `cpack -G DEB` in the build folder makes miditext_VERSION_ARCH.deb: the
-# command with its manual page, and the reader library for programmers.
+# `cpack -G DEB` in the build folder makes two packages, split the way Debian
+# splits a library and its tools, each installable alone:
+#   miditext_VERSION_ARCH.deb           the command and its manual page
+#   libmidireader-dev_VERSION_ARCH.deb  the reader's header, static library,
+#                                       CMake package, pkg-config file, docs
+# Each install component of cmake/Install.cmake is one package.
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${MF_COMMAND_COMPONENT} ${MF_DEV_COMPONENT})
 set(CPACK_PACKAGE_NAME miditext)
 set(CPACK_PACKAGE_VENDOR "the miditext authors")
 set(CPACK_PACKAGE_CONTACT "miditext developers <dev@miditext.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list the text events of a Standard MIDI File")
-set(CPACK_PACKAGE_DESCRIPTION [[
-miditext writes every text carried in a Standard MIDI File (track names,
-lyrics, markers, copyright notices and the other text meta-events) to
-standard output, one line each, in file order. Bytes outside printable
-ASCII are written as question marks, so that a file cannot send control
-sequences to a terminal.
-.
-The package also holds midireader, the hook-driven reader of Standard MIDI
-Files that miditext is built on, as a static library for C and C++ with its
-header, a CMake package and a pkg-config file.]])
+# Each package's summary is the first line of its own description below; an
+# empty project summary keeps cpack from putting one line in front of both.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+string(TOUPPER ${MF_COMMAND_COMPONENT} command)
+set(CPACK_DEBIAN_${command}_PACKAGE_NAME miditext)
+set(CPACK_DEBIAN_${command}_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_${command}_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_${command}_DESCRIPTION [[list the text events of a Standard MIDI File
+miditext writes every text carried in a Standard MIDI File (track names,
+lyrics, markers, copyright notices and the other text meta-events) to
+standard output, one line each, in file order. Bytes outside printable
+ASCII are written as question marks, so that a file cannot send control
+sequences to a terminal.]])
+
+string(TOUPPER ${MF_DEV_COMPONENT} dev)
+set(CPACK_DEBIAN_${dev}_PACKAGE_NAME libmidireader-dev)
+set(CPACK_DEBIAN_${dev}_PACKAGE_SECTION libdevel)
 # A program that links the static C++ library needs the C++ runtime's
 # development files, which g++ brings (also to a C programmer).
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++")
+set(CPACK_DEBIAN_${dev}_PACKAGE_SUGGESTS "g++")
+set(CPACK_DEBIAN_${dev}_DESCRIPTION [[hook-driven reader of Standard MIDI Files (development files)
+midireader reads a Standard MIDI File one byte at a time through a byte
+source that its caller installs, and hands each decoded item (header,
+tracks, channel messages, system-exclusive messages, meta-events) to the
+hook installed for it.
+.
+This package holds the static library for C and C++, its header, a CMake
+package (midireader::midireader) and a pkg-config file. The command built
+on it is in the package miditext.]])
 
-# Debian's own files (copyright, changelog, compressed manual page) are added
-# to cpack's staging tree, and the objects are stripped as Debian strips
-# them, so that a plain install stays as it is.
+# Debian's own files (copyright, changelog, compressed manual pages) are
+# added to cpack's staging trees, and the objects are stripped as Debian
+# strips them, so that a plain install stays as it is.
+set(CPACK_MF_PACKAGES "${MF_COMMAND_COMPONENT}=miditext;${MF_DEV_COMPONENT}=libmidireader-dev")
 set(CPACK_MF_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_MF_BINDIR ${CMAKE_INSTALL_BINDIR})
 set(CPACK_MF_LIBDIR ${CMAKE_INSTALL_LIBDIR})

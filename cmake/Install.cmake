@@ -3,6 +3,12 @@
 # the README and licence.
 include(CMakePackageConfigHelpers)
 
+# Two components, one Debian package each: the commands with their manual
+# pages, and the library's development files with the docs. A plain install
+# takes both.
+set(MF_COMMAND_COMPONENT command)
+set(MF_DEV_COMPONENT dev)
+
 set(MF_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/midireader)
 # The header goes into a folder of its own, so that its short name cannot
 # clash with another package's in a shared include folder; consumers put that
@@ -29,13 +35,14 @@ foreach(library IN LISTS MF_CXX_RUNTIME)
   endif()
 endforeach()
 
-install(TARGETS miditext RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS miditext RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${MF_COMMAND_COMPONENT})
 install(TARGETS midireader EXPORT midireaderTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  PUBLIC_HEADER DESTINATION ${MF_HEADER_DIR})
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${MF_DEV_COMPONENT}
+  PUBLIC_HEADER DESTINATION ${MF_HEADER_DIR} COMPONENT ${MF_DEV_COMPONENT})
 install(EXPORT midireaderTargets
   NAMESPACE midireader::
-  DESTINATION ${MF_CMAKE_PACKAGE_DIR})
+  DESTINATION ${MF_CMAKE_PACKAGE_DIR}
+  COMPONENT ${MF_DEV_COMPONENT})
 
 configure_package_config_file(cmake/midireaderConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/midireaderConfig.cmake
@@ -46,7 +53,8 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/midireaderConfigVer
 install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/midireaderConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/midireaderConfigVersion.cmake
-  DESTINATION ${MF_CMAKE_PACKAGE_DIR})
+  DESTINATION ${MF_CMAKE_PACKAGE_DIR}
+  COMPONENT ${MF_DEV_COMPONENT})
 
 # The pkg-config file finds the prefix from its own place, so that the tree
 # works wherever it is installed (`cmake --install --prefix`, DESTDIR,
@@ -64,7 +72,8 @@ string(REGEX REPLACE "/$" "" MF_PC_TO_PREFIX "${MF_PC_TO_PREFIX}")
 mf_pc_path(MF_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
 mf_pc_path(MF_PC_INCLUDEDIR ${MF_HEADER_DIR})
 configure_file(cmake/midireader.pc.in ${CMAKE_CURRENT_BINARY_DIR}/midireader.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/midireader.pc DESTINATION ${MF_PC_DIR})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/midireader.pc DESTINATION ${MF_PC_DIR}
+  COMPONENT ${MF_DEV_COMPONENT})
 
-install(FILES doc/miditext.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES doc/miditext.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${MF_COMMAND_COMPONENT})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT ${MF_DEV_COMPONENT})

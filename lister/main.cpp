@@ -11,15 +11,25 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
-// Status for a named file that cannot be opened, apart from 1 (malformed).
+// Statuses apart from 1 (malformed input): the input cannot be read at all,
+// or the output was lost.
 constexpr int kCannotOpen = 2;
+constexpr int kCannotWrite = 2;
 
 [[noreturn]] void cannotOpen(const char *name, int error) {
     std::fprintf(stderr, "miditext: cannot open '%s': %s\n", name, std::strerror(error));
+    std::exit(kCannotOpen);
+}
+
+[[noreturn]] void cannotReadStandardInput(int error) {
+    std::fprintf(stderr, "miditext: cannot read standard input: %s\n", std::strerror(error));
     std::exit(kCannotOpen);
 }
 
@@ -38,17 +48,41 @@ std::FILE *openInput(const char *name) {
     return file;
 }
 
+// Standard input that is not open, is open for writing only, or is a
+// directory holds no file: it fails as a named file that cannot be opened
+// would, rather than reading as an empty (malformed) input.
+std::FILE *standardInput() {
+    const int fd = fileno(stdin);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) cannotReadStandardInput(fd < 0 ? EBADF : errno);
+    if (S_ISDIR(info.st_mode)) cannotReadStandardInput(EISDIR);
+#if defined(_WIN32)
+    _setmode(fd, _O_BINARY);
+#else
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1 && (flags & O_ACCMODE) == O_WRONLY) cannotReadStandardInput(EBADF);
+#endif
+    return stdin;
+}
+
+// A write that failed at any time (a full disk, a closed pipe with SIGPIPE
+// ignored, a closed descriptor) leaves the stream's error flag set: lost
+// output must not end as a success. When the final flush has nothing left to
+// write, errno still holds the reason of the failed write, since reading and
+// parsing set it on no success.
+void checkOutput() {
+    const int earlier = errno;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout)) return;
+    const int reason = flushed ? earlier : errno;
+    std::fprintf(stderr, "miditext: cannot write output: %s\n", std::strerror(reason != 0 ? reason : EIO));
+    std::exit(kCannotWrite);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc > 1) {
-        lister_input = openInput(argv[1]);
-    } else {
-#if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
-        lister_input = stdin;
-    }
+    lister_input = argc > 1 ? openInput(argv[1]) : standardInput();
     Mf_getc = lister_nextByte;
     Mf_onText = lister_printText;
     mf_readFile();
@@ -56,5 +90,6 @@ int main(int argc, char **argv) {
     // checks stdout after the read sees them (the failure path's exit passes
     // them on as well).
     lister_flushText();
+    checkOutput();
     return 0;
 }

@@ -9,13 +9,16 @@ cmake --build build-fuzz -j"$jobs"
 
 fuzz_seconds=${MF_FUZZ_SECONDS:-60}
 fuzz_work=build-fuzz/work
-for target in read_file print_text; do
+# Each target with its seed folder: the reference target shares read_file's.
+for target in read_file print_text reference; do
+    seeds=fuzz/corpus/$target
+    if [[ $target == reference ]]; then seeds=fuzz/corpus/read_file; fi
     rm -rf "$fuzz_work/$target"
     mkdir -p "$fuzz_work/$target/corpus"
     echo "== fuzzing $target for $fuzz_seconds s"
     if ! build-fuzz/fuzz/"$target"_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 \
         -rss_limit_mb=2048 -max_len=8192 -dict=fuzz/midi.dict -print_final_stats=1 \
-        -artifact_prefix="$fuzz_work/$target/" "$fuzz_work/$target/corpus" fuzz/corpus/"$target" \
+        -artifact_prefix="$fuzz_work/$target/" "$fuzz_work/$target/corpus" "$seeds" \
         2> "$fuzz_work/$target/log"; then
         tail -n 60 "$fuzz_work/$target/log"
         for artifact in "$fuzz_work/$target"/crash-* "$fuzz_work/$target"/leak-* \

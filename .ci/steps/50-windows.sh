@@ -12,7 +12,7 @@ need cmake make python3 g++-mingw-w64-x86-64 wine wine64 xxd
     # wineboot makes the prefix now, so that its messages stay out of the tests.
     wineserver -p < /dev/null > /dev/null 2>&1 || true
     wineboot -i < /dev/null > /dev/null 2>&1
-    cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DMF_WERROR=ON
+    cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DMF_BUILD_TESTS=ON -DMF_WERROR=ON
     cmake --build build-windows -j"$jobs"
     ctest --test-dir build-windows --output-on-failure -j"$jobs"
     echo "== the example's listing as miditext.exe writes it (lines end in 0d 0a)"

@@ -1,0 +1,25 @@
+// A plain reading of a Standard MIDI File by the reader's rules, one byte at
+// a time and with no speed tricks, so that it is easy to check by eye. The
+// differential fuzz target holds the reader to it, hook call for hook call.
+#pragma once
+
+#include "hook_trace.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct ReferenceInput {
+    const std::uint8_t *bytes;
+    std::size_t size;
+    bool skipLeading;
+    bool joinSysex;
+    HookSet hooks;
+    // The chunk count and the time as the read finds them (a read
+    // initialises neither before the header sets the count).
+    std::int32_t bytesLeft;
+    std::int32_t currentTime;
+};
+
+// Reads `input` and returns every hook call that the reader must make, in
+// order; a failed read ends with its Mf_onError call.
+HookTrace referenceRead(const ReferenceInput &input);

@@ -1,0 +1,156 @@
+// miditext when its standard streams fail: output that cannot be written,
+// and standard input that holds no readable file. POSIX descriptors are set
+// up by hand in the child, between fork and exec.
+#include "run_command.h"
+#include "smf_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string str(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+struct Outcome {
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+    std::string err;
+};
+
+// Runs miditext with `args`; `streams` arranges descriptors 0 and 1 in the
+// child (both start as /dev/null), standard error goes to a file.
+Outcome run(const std::vector<std::string> &args, const std::function<void()> &streams) {
+    const std::string errPath = scratchDir() + "/stream-failure-stderr";
+    std::vector<char *> argv{const_cast<char *>(MIDITEXT_PATH)};
+    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = open("/dev/null", O_RDWR);
+        if (err < 0 || null < 0 || dup2(err, 2) < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0) _exit(125);
+        close(err);
+        close(null);
+        streams();
+        execv(argv[0], argv.data());
+        _exit(126);
+    }
+    Outcome outcome;
+    int raw = 0;
+    if (child < 0 || waitpid(child, &raw, 0) != child) return outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    std::ifstream in(errPath, std::ios::binary);
+    outcome.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return outcome;
+}
+
+void toDevFull() {
+    const int full = open("/dev/full", O_WRONLY);
+    dup2(full, 1);
+    close(full);
+}
+
+void closeStdout() { close(1); }
+
+// A pipe whose reading end is closed before miditext starts.
+void toClosedPipe(void (*onSigpipe)(int)) {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(125);
+    close(ends[0]);
+    dup2(ends[1], 1);
+    close(ends[1]);
+    std::signal(SIGPIPE, onSigpipe);
+}
+
+// About 100 KB of lines, many times stdio's buffer, so that writes fail
+// during the read as well as in the last flush.
+Bytes manyLines() {
+    Bytes events;
+    for (int i = 0; i < 200; ++i) events = events + text(0, 1, std::string(500, 'x'));
+    return events;
+}
+
+std::string cannotWrite(int error) {
+    return std::string("miditext: cannot write output: ") + std::strerror(error) + "\n";
+}
+
+TEST(StreamFailureTest, LostOutputIsAFailure) {
+    struct Output {
+        const char *name;
+        std::function<void()> streams;
+        int error;
+    };
+    const Output outputs[] = {
+        {"/dev/full", toDevFull, ENOSPC},
+        {"closed standard output", closeStdout, EBADF},
+        {"closed pipe, SIGPIPE ignored", [] { toClosedPipe(SIG_IGN); }, EPIPE},
+    };
+    struct Input {
+        const char *name;
+        Bytes file;
+    };
+    const Input inputs[] = {
+        {"one line, written by the last flush", smf({text(0, 3, "one line")})},
+        {"lines beyond the buffer", smf({manyLines()})},
+    };
+    for (const Output &o : outputs) {
+        for (const Input &i : inputs) {
+            SCOPED_TRACE(std::string(o.name) + ", " + i.name);
+            const Outcome outcome = run({writeScratchFile("lost.mid", str(i.file))}, o.streams);
+            EXPECT_EQ(cannotWrite(o.error), outcome.err);
+            EXPECT_EQ(2, outcome.status);
+        }
+        // A failed read keeps its status and stays silent.
+        SCOPED_TRACE(std::string(o.name) + ", malformed");
+        const Outcome malformed =
+            run({writeScratchFile("lost.mid", str(smf({manyLines() + hex("00 f4")})))}, o.streams);
+        EXPECT_EQ("", malformed.err);
+        EXPECT_EQ(1, malformed.status);
+    }
+}
+
+TEST(StreamFailureTest, AClosedPipeEndsTheProcessBySigpipeByDefault) {
+    const Outcome outcome =
+        run({writeScratchFile("pipe.mid", str(smf({manyLines()})))}, [] { toClosedPipe(SIG_DFL); });
+    EXPECT_EQ("", outcome.err);
+    EXPECT_EQ(128 + SIGPIPE, outcome.status);
+}
+
+TEST(StreamFailureTest, StandardInputWithoutAReadableFile) {
+    const std::string file = writeScratchFile("input.mid", str(smf({text(0, 3, "never read")})));
+    const std::string outPath = scratchDir() + "/stream-failure-stdout";
+    struct Case {
+        const char *name;
+        std::function<void()> stdinSetup;
+        int error;
+    };
+    const Case cases[] = {
+        {"a directory", [] { dup2(open(scratchDir().c_str(), O_RDONLY), 0); }, EISDIR},
+        {"closed", [] { close(0); }, EBADF},
+        {"open for writing only", [&] { dup2(open(file.c_str(), O_WRONLY), 0); }, EBADF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run({}, [&] {
+            dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            c.stdinSetup();
+        });
+        EXPECT_EQ(std::string("miditext: cannot read standard input: ") + std::strerror(c.error) + "\n",
+                  outcome.err);
+        EXPECT_EQ(2, outcome.status);
+        std::ifstream out(outPath, std::ios::binary);
+        EXPECT_EQ(std::istreambuf_iterator<char>(), std::istreambuf_iterator<char>(out)) << "output written";
+    }
+}
+
+}  // namespace
