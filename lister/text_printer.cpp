@@ -44,11 +44,12 @@ void translateAt(char *out, const unsigned char *data) {
     std::memcpy(out, &word, sizeof word);
 }
 
-// Copies `count` bytes, each non-printable one as '?', by length class. From
-// 16 bytes on, a plain loop, which the compiler turns into vector code; 8 to
-// 15 as two overlapping words (the bytes in both are translated twice, to
-// the same), 4 to 7 as two overlapping halves, 1 to 3 one by one. A short
-// text, the common one, then takes no branch per byte.
+// Copies `count` bytes, each non-printable one as '?', by length class, so
+// that a short text, the common one, takes no branch per byte. From 16 bytes
+// on, a plain loop, which the compiler turns into vector code; 8 to 15 bytes
+// as two overlapping words, whose shared bytes are translated twice, to the
+// same; 4 to 7 as two overlapping halves of one word, and 1 to 3 as the
+// first, middle and last byte of one (for fewer than 3 bytes, some twice).
 void translate(char *out, const unsigned char *data, std::size_t count) {
     if (count >= 16) {
         for (std::size_t i = 0; i < count; ++i) out[i] = shown(data[i]);
@@ -56,10 +57,22 @@ void translate(char *out, const unsigned char *data, std::size_t count) {
         translateAt<uint64_t>(out, data);
         translateAt<uint64_t>(out + count - 8, data + count - 8);
     } else if (count >= 4) {
-        translateAt<uint32_t>(out, data);
-        translateAt<uint32_t>(out + count - 4, data + count - 4);
-    } else {
-        for (std::size_t i = 0; i < count; ++i) out[i] = shown(data[i]);
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, data, sizeof head);
+        std::memcpy(&tail, data + count - 4, sizeof tail);
+        const uint64_t both = translateWord(uint64_t{head} | uint64_t{tail} << 32);
+        head = static_cast<uint32_t>(both);
+        tail = static_cast<uint32_t>(both >> 32);
+        std::memcpy(out, &head, sizeof head);
+        std::memcpy(out + count - 4, &tail, sizeof tail);
+    } else if (count > 0) {
+        const std::size_t middle = count / 2;
+        const uint32_t three = translateWord(uint32_t{data[0]} | uint32_t{data[middle]} << 8 |
+                                             uint32_t{data[count - 1]} << 16);
+        out[0] = static_cast<char>(three);
+        out[middle] = static_cast<char>(three >> 8);
+        out[count - 1] = static_cast<char>(three >> 16);
     }
 }
 
