@@ -2,6 +2,8 @@
 #include "lister.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 
 #if defined(_WIN32)
@@ -14,11 +16,63 @@ namespace {
 
 constexpr bool isPrintable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
-// Copies `count` bytes, each non-printable one as '?'.
+constexpr char shown(unsigned char c) { return isPrintable(c) ? static_cast<char>(c) : '?'; }
+
+// The bytes of `word` (unsigned, of any width) translated all at once:
+// printable ones kept, every other one '?'. Each byte's test is done in its
+// own lane, with no carry into the next, so that no byte takes a branch.
+template <class Word>
+constexpr Word translateWord(Word word) {
+    constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x01 in every byte
+    constexpr Word kHigh = kOnes * 0x80;
+    const Word low = word & ~kHigh;                                // each byte's low seven bits
+    const Word fromSpace = (low + kOnes * (0x80 - 0x20)) & kHigh;  // low >= 0x20
+    const Word isDelete = (low + kOnes) & kHigh;                   // low == 0x7F
+    const Word printable = fromSpace & ~isDelete & ~word;          // and the top bit clear
+    const Word keep = (printable >> 7) * 0xFF;
+    return static_cast<Word>((word & keep) | (kOnes * '?' & ~keep));
+}
+
+static_assert(translateWord<uint32_t>(0x7E201F41u) == 0x7E203F41u);
+static_assert(translateWord<uint32_t>(0x7F80FF3Fu) == 0x3F3F3F3Fu);
+
+template <class Word>
+void translateAt(char *out, const unsigned char *data) {
+    Word word;
+    std::memcpy(&word, data, sizeof word);
+    word = translateWord(word);
+    std::memcpy(out, &word, sizeof word);
+}
+
+// Copies `count` bytes, each non-printable one as '?', by length class, so
+// that a short text, the common one, takes no branch per byte. From 16 bytes
+// on, a plain loop, which the compiler turns into vector code; 8 to 15 bytes
+// as two overlapping words, whose shared bytes are translated twice, to the
+// same; 4 to 7 as two overlapping halves of one word, and 1 to 3 as the
+// first, middle and last byte of one (for fewer than 3 bytes, some twice).
 void translate(char *out, const unsigned char *data, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char c = data[i];
-        out[i] = isPrintable(c) ? static_cast<char>(c) : '?';
+    if (count >= 16) {
+        for (std::size_t i = 0; i < count; ++i) out[i] = shown(data[i]);
+    } else if (count >= 8) {
+        translateAt<uint64_t>(out, data);
+        translateAt<uint64_t>(out + count - 8, data + count - 8);
+    } else if (count >= 4) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, data, sizeof head);
+        std::memcpy(&tail, data + count - 4, sizeof tail);
+        const uint64_t both = translateWord(uint64_t{head} | uint64_t{tail} << 32);
+        head = static_cast<uint32_t>(both);
+        tail = static_cast<uint32_t>(both >> 32);
+        std::memcpy(out, &head, sizeof head);
+        std::memcpy(out + count - 4, &tail, sizeof tail);
+    } else if (count > 0) {
+        const std::size_t middle = count / 2;
+        const uint32_t three = translateWord(uint32_t{data[0]} | uint32_t{data[middle]} << 8 |
+                                             uint32_t{data[count - 1]} << 16);
+        out[0] = static_cast<char>(three);
+        out[middle] = static_cast<char>(three >> 8);
+        out[count - 1] = static_cast<char>(three >> 16);
     }
 }
 

@@ -1,13 +1,47 @@
 // Growth of the message buffer in which an event's data bytes are collected.
 #include "reader_internal.h"
 
+#include <cstdint>
 #include <cstdlib>
+
+#if __has_include(<sys/mman.h>) && __has_include(<unistd.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 unsigned char *mf_msgBuffer = nullptr;
 int32_t mf_msgCapacity = 0;
 int32_t mf_msgUsed = 0;
 
 void *(*mf_resizeBlock)(void *, std::size_t) = std::realloc;
+
+namespace {
+
+// From this size on, the block is advised to take huge pages.
+constexpr std::size_t kHugePagesFrom = std::size_t{2} << 20;
+
+// Advises every page that a large block touches to be backed by huge pages,
+// where the system offers that: a long message then faults its pages in 2 MiB
+// at a time instead of 4 KiB. Advice only: a refusal changes nothing, and the
+// block is never sized ahead of the bytes that need it. The pages are the
+// whole mapping that the heap made for the block; advising only part of it
+// would split the mapping, and the heap could then no longer move the block
+// by remapping it on the next growth.
+void adviseHugePages(void *block, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    if (size < kHugePagesFrom) return;
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = start / page * page;
+    const std::uintptr_t end = (start + size + page - 1) / page * page;
+    madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+#else
+    static_cast<void>(block);
+    static_cast<void>(size);
+#endif
+}
+
+}  // namespace
 
 void mf_msgGrow() {
     const int32_t oldCapacity = mf_msgCapacity;
@@ -23,4 +57,5 @@ void mf_msgGrow() {
     if (block == nullptr) mf_fail(mf_errOutOfMemory);
     mf_msgBuffer = static_cast<unsigned char *>(block);
     mf_msgCapacity = newCapacity;
+    adviseHugePages(block, static_cast<std::size_t>(newCapacity));
 }

@@ -16,35 +16,67 @@ constexpr int32_t mf_toInt32(uint32_t value) {
 
 // ---- Byte input --------------------------------------------------------------
 
+// How a byte is counted off the chunk. The saturating count stops at its
+// lowest value rather than wrapping round to a large positive one; the plain
+// decrement is for a caller that knows the count is above that value.
+enum class mf_Count { saturating, plain };
+
+// The distance of the count `left` from its lowest value: how many bytes the
+// plain decrement may count off it.
+constexpr uint32_t mf_roomAbove(int32_t left) {
+    return static_cast<uint32_t>(left) - static_cast<uint32_t>(INT32_MIN);
+}
+
 // The next byte, counted off `left` and stored to Mf_bytesLeft, which every
 // hook sees. The track parser keeps its chunk's count in a local that the
 // compiler can hold in a register; other callers pass Mf_bytesLeft itself.
-// The count stops at its lowest value rather than wrapping round to a large
-// positive one.
+template <mf_Count count = mf_Count::saturating>
 inline int mf_takeByte(int32_t &left) {
     const int c = Mf_getc();
     if (c == -1) mf_fail(mf_errPrematureEof);
-    left -= (left != INT32_MIN);
+    if constexpr (count == mf_Count::plain) {
+        --left;
+    } else {
+        left -= (left != INT32_MIN);
+    }
     Mf_bytesLeft = left;
     return c & 0xFF;
 }
 
 inline int mf_getByte() { return mf_takeByte(Mf_bytesLeft); }
 
-// A variable-length quantity of any length, its bytes taken from
-// `nextByte`; bits above bit 31 are dropped.
-template <class NextByte>
-inline int32_t mf_varLenFrom(NextByte nextByte) {
+// The bytes of a variable-length quantity from its fifth on, always counted
+// with the saturating count (such a quantity may run on without end), added
+// to `value`, the quantity of the first four. Out of line, and by value, so
+// that the caller's count keeps its register.
+struct mf_VarLenTail {
+    uint32_t value;
+    int32_t left;
+};
+[[gnu::cold, gnu::noinline]] mf_VarLenTail mf_varLenTail(uint32_t value, int32_t left);
+
+// A variable-length quantity of any length; bits above bit 31 are dropped.
+// Its first four bytes are counted as `count` says: a plain count needs room
+// for four bytes above the lowest value.
+template <mf_Count count = mf_Count::saturating>
+[[gnu::always_inline]] inline int32_t mf_takeVarLen(int32_t &left) {
     uint32_t value = 0;
-    int c;
-    do {
-        c = nextByte();
+    // Takes one byte and says whether another follows; unrolled below, so
+    // that no loop counter takes a register.
+    const auto more = [&value, &left] {
+        const int c = mf_takeByte<count>(left);
         value = (value << 7) | static_cast<uint32_t>(c & 0x7F);
-    } while (c & 0x80);
+        return (c & 0x80) != 0;
+    };
+    if (more() && more() && more() && more()) {
+        const mf_VarLenTail tail = mf_varLenTail(value, left);
+        left = tail.left;
+        value = tail.value;
+    }
     return mf_toInt32(value);
 }
 
-inline int32_t mf_readVarLen() { return mf_varLenFrom(mf_getByte); }
+inline int32_t mf_readVarLen() { return mf_takeVarLen(Mf_bytesLeft); }
 
 constexpr int32_t mf_join32(int a, int b, int c, int d) {
     return mf_toInt32((static_cast<uint32_t>(a & 0xFF) << 24) |

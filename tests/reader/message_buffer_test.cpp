@@ -83,6 +83,17 @@ TEST_F(MessageBufferTest, CollectingNBytesCopiesLinearly) {
 
 // Both growths fail alike: the first, from no block, and a later one, which
 // resizes the block holding the stored bytes.
+// Past 2 MiB the block's pages are advised to be huge: the advice must not
+// cost a stored byte, through every growth that follows.
+TEST_F(MessageBufferTest, ALargeBlockKeepsEveryByte) {
+    freshBuffer();
+    constexpr int kBytes = (5 << 20) + 3;
+    add(kBytes, 1);
+    EXPECT_EQ(8 << 20, mf_msgCapacity);
+    ASSERT_EQ(kBytes, mf_msgLength());
+    for (int i = 0; i < kBytes; ++i) ASSERT_EQ((1 + i) & 0xFF, mf_msgData()[i]) << "at " << i;
+}
+
 TEST_F(MessageBufferTest, AFailingHeapFailsTheReadAndLeavesTheBufferIntact) {
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "first growth" : "later growth");

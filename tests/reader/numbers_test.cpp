@@ -70,6 +70,18 @@ TEST_F(NumbersTest, ByteCountFallsBelowZeroButNeverWrapsRound) {
     EXPECT_EQ(INT32_MIN, Mf_bytesLeft);
 }
 
+// Each byte of a quantity, its first four and its long tail alike, stops at
+// the lowest value.
+TEST_F(NumbersTest, VarLenCountStopsAtTheLowestValue) {
+    for (const int32_t above : {0, 2, 4, 6}) {
+        SCOPED_TRACE(above);
+        useInput(hex("81 80 80 80 80 80 00"));
+        Mf_bytesLeft = INT32_MIN + above;
+        mf_readVarLen();
+        EXPECT_EQ(INT32_MIN, Mf_bytesLeft);
+    }
+}
+
 TEST_F(NumbersTest, EndOfInputInsideANumberFails) {
     for (const char *bytes : {"", "81", "ff ff ff ff"}) {
         SCOPED_TRACE(bytes);

@@ -16,6 +16,29 @@ namespace {
 
 const Bytes kNonPrintable = hex("00 09 0a 0d 1b 7f 80 ff");
 
+// Texts of every length from 1 to 17, each byte taken in turn from the edges
+// of the printable range, so that every length the printer handles apart
+// meets every kind of byte in every place; and the lines they must give.
+const Bytes kEdges = hex("1f 20 41 7e 7f 80 ff");
+Bytes textsOfEveryLength() {
+    Bytes events;
+    for (std::size_t length = 1, next = 0; length <= 17; ++length) {
+        Bytes letters;
+        for (std::size_t i = 0; i < length; ++i) letters.push_back(kEdges[next++ % kEdges.size()]);
+        events = events + meta(0, 0x01, letters);
+    }
+    return smf({events});
+}
+std::string linesOfEveryLength() {
+    const std::string shown = "? A~???";
+    std::string out;
+    for (std::size_t length = 1, next = 0; length <= 17; ++length) {
+        for (std::size_t i = 0; i < length; ++i) out += shown[next++ % shown.size()];
+        out += kLineEnd;
+    }
+    return out;
+}
+
 }  // namespace
 
 const std::vector<ListerCase> kListerCases = {
@@ -25,6 +48,7 @@ const std::vector<ListerCase> kListerCases = {
     {"EveryNonPrintableClass",
      smf({meta(0, 0x01, ascii(" a") + kNonPrintable + ascii("~?") + hex("1f 20 7e 7f"))}),
      lines({" a????????~?? ~?"}), 0},
+    {"EveryLengthOfShortText", textsOfEveryLength(), linesOfEveryLength(), 0},
     {"EmptyText", smf({meta(0, 0x01, {}) + text(0, 0x06, "after")}), lines({"", "after"}), 0},
     {"AllFifteenTypesAlike", smf({text(0, 0x01, "one") + text(0, 0x0F, "fifteen") +
                                   text(0, 0x10, "not a text type")}),
