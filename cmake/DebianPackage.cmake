@@ -1,6 +1,6 @@
 # `cpack -G DEB` in the build folder makes two packages, split the way Debian
 # splits a library and its tools, each installable alone:
-#   miditext_VERSION_ARCH.deb           the command and its manual page
+#   miditext_VERSION_ARCH.deb           the commands and their manual pages
 #   libmidireader-dev_VERSION_ARCH.deb  the reader's header, static library,
 #                                       CMake package, pkg-config file, docs
 # Each install component of cmake/Install.cmake is one package.
@@ -29,7 +29,12 @@ miditext writes every text carried in a Standard MIDI File (track names,
 lyrics, markers, copyright notices and the other text meta-events) to
 standard output, one line each, in file order. Bytes outside printable
 ASCII are written as question marks, so that a file cannot send control
-sequences to a terminal.]])
+sequences to a terminal.
+.
+midiscan reads any number of files and folders in one process and writes
+every text event with its file, track, tick, time in seconds and type, the
+text decoded to UTF-8, as tab-separated lines, JSON Lines or the plain
+lyrics of each file.]])
 
 string(TOUPPER ${MF_DEV_COMPONENT} dev)
 set(CPACK_DEBIAN_${dev}_PACKAGE_NAME libmidireader-dev)

@@ -36,6 +36,11 @@ const Seed kSeeds[] = {
     // length runs past a chunk of 8 bytes was handed over with no data.
     {"finding_meta_length_past_a_short_chunk", kPlain,
      mthd(1, 1, 96) + mtrk(8, hex("00 ff ff  ff ff ff f7 ff ff ff 7e"))},
+    // Found by the scanner's fuzzer: a text that begins with a UTF-16 byte
+    // order mark made midiscan's auto decode every text of the file as
+    // UTF-16, and glibc's converter kept the byte order for the next file.
+    {"finding_byte_order_mark_in_a_text", kPlain,
+     smf({text(0, 0x0F, "fifteen") + meta(0, 0x01, hex("fe ff ff"))})},
 };
 
 // "TrackTagsAreNeverSkippedTo" as "track_tags_are_never_skipped_to".

@@ -2,17 +2,19 @@
 # and UndefinedBehaviorSanitizer. A crash, a leak, a hang (10 s on one input)
 # or a blown memory limit fails CI, and the input is printed here in hex; to
 # keep it, add it to the table in fuzz/make_seeds.cpp.
-need clang libclang-rt-14-dev xxd
+need clang libclang-rt-14-dev xxd libuchardet-dev pkgconf
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMF_FUZZ=ON \
     -DMF_BUILD_TESTS=OFF -DMF_WERROR=ON
 cmake --build build-fuzz -j"$jobs"
 
 fuzz_seconds=${MF_FUZZ_SECONDS:-60}
 fuzz_work=build-fuzz/work
-# Each target with its seed folder: the reference target shares read_file's.
-for target in read_file print_text reference; do
+# Each target with its seed folder: the reference target shares read_file's,
+# the scanner print_text's (both take whole files).
+for target in read_file print_text reference scan; do
     seeds=fuzz/corpus/$target
     if [[ $target == reference ]]; then seeds=fuzz/corpus/read_file; fi
+    if [[ $target == scan ]]; then seeds=fuzz/corpus/print_text; fi
     rm -rf "$fuzz_work/$target"
     mkdir -p "$fuzz_work/$target/corpus"
     echo "== fuzzing $target for $fuzz_seconds s"

@@ -6,7 +6,7 @@
 # packages build as the README says, pass lintian, hold their own files,
 # and their binary and library work unpacked (and, on a CI machine, each
 # installs and removes alone).
-need cmake g++ make pkgconf man-db dpkg-dev file lintian
+need cmake g++ make pkgconf man-db dpkg-dev file lintian libuchardet-dev
 
 package_step() {
     local scratch prefix version
@@ -17,19 +17,21 @@ package_step() {
 
     echo "-- manual page"
     man --warnings -E UTF-8 -l doc/miditext.1 >/dev/null 2>"$scratch/man.err"
+    man --warnings -E UTF-8 -l doc/midiscan.1 >/dev/null 2>>"$scratch/man.err"
     if [[ -s $scratch/man.err ]]; then cat "$scratch/man.err"; return 1; fi
 
     echo "-- install into a temporary prefix"
     cmake --install build --prefix "$prefix" >/dev/null
     (cd "$prefix" && find . -mindepth 1 | LC_ALL=C sort)
     local file
-    for file in bin/miditext lib/libmidireader.a include/midireader/midi_reader.h \
+    for file in bin/miditext bin/midiscan lib/libmidireader.a include/midireader/midi_reader.h \
         lib/cmake/midireader/midireaderConfig.cmake lib/cmake/midireader/midireaderConfigVersion.cmake \
-        lib/pkgconfig/midireader.pc share/man/man1/miditext.1 \
+        lib/pkgconfig/midireader.pc share/man/man1/miditext.1 share/man/man1/midiscan.1 \
         share/doc/miditext/README.md share/doc/miditext/LICENSE; do
         [[ -f $prefix/$file ]] || { echo "not installed: $file"; return 1; }
     done
     "$prefix/bin/miditext" examples/karaoke.mid | cmp - <(build/miditext examples/karaoke.mid)
+    "$prefix/bin/midiscan" examples/karaoke.mid | cmp - <(build/midiscan examples/karaoke.mid)
     grep -q '^#define MF_VERSION_MAJOR [0-9]' "$prefix/include/midireader/midi_reader.h"
 
     echo "-- components: the command's files, and the library's"
@@ -129,6 +131,8 @@ EXPECTED
     dpkg-deb -x "$command_deb" "$scratch/root"
     "$scratch/root/usr/bin/miditext" examples/karaoke.mid | tee "$scratch/listing.txt"
     build/miditext examples/karaoke.mid | cmp - "$scratch/listing.txt"
+    "$scratch/root/usr/bin/midiscan" --lyrics examples/karaoke.mid |
+        cmp - <(build/midiscan --lyrics examples/karaoke.mid)
 
     echo "-- consumer with pkg-config against the unpacked library package"
     dpkg-deb -x "$dev_deb" "$scratch/dev-root"

@@ -17,4 +17,6 @@ need cmake make python3 g++-mingw-w64-x86-64 wine wine64 xxd
     ctest --test-dir build-windows --output-on-failure -j"$jobs"
     echo "== the example's listing as miditext.exe writes it (lines end in 0d 0a)"
     wine build-windows/miditext.exe examples/karaoke.mid | xxd
+    echo "== the example's records as midiscan.exe writes them"
+    wine build-windows/midiscan.exe --header examples/karaoke.mid
 )

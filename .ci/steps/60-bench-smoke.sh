@@ -1,6 +1,6 @@
 # The benchmark programs build, and bench/run works end to end on tiny
 # workloads (a few seconds; the figures mean nothing at this size).
-need cmake g++ clang lld make libbenchmark-dev hyperfine midicsv time python3 util-linux
+need cmake g++ clang lld make libbenchmark-dev hyperfine midicsv time python3 util-linux libuchardet-dev pkgconf
 bench/run --scale 0.001 --runs 2 --warmup 0 --peer-runs 1 --corpus-runs 1 --build build-bench-smoke \
     --data build-bench-smoke/data >/dev/null
 test -s build-bench-smoke/data/results.md

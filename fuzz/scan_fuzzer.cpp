@@ -1,0 +1,194 @@
+// Fuzz target: the whole midiscan scan of one input, in every output mode.
+// Each mode reads the input twice in one run, as two files, and requires:
+// the same output and the same report both times (nothing leaks from one
+// file into the next, a failed read included); every TSV record one line of
+// six fields (seven with --hex); every JSON line a JSON object, valid UTF-8;
+// all output valid UTF-8; and --lyrics reading every file that the record
+// modes read.
+#include "scanner.h"
+#include "utf8.h"
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The line of a broken invariant goes to standard error before the abort.
+void require(bool holds, int line = __builtin_LINE()) {
+    if (holds) return;
+    std::fprintf(stderr, "scan_fuzzer.cpp:%d: invariant broken\n", line);
+    std::abort();
+}
+
+// A strict RFC 8259 value check, enough for one line of midiscan's JSON.
+class JsonCheck {
+public:
+    explicit JsonCheck(std::string_view text) : s_(text) {}
+    bool object() {
+        if (!take('{')) return false;
+        if (take('}')) return true;
+        do {
+            if (!string() || !take(':') || !value()) return false;
+        } while (take(','));
+        return take('}') && i_ == s_.size();
+    }
+
+private:
+    bool take(char c) {
+        if (i_ < s_.size() && s_[i_] == c) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+    bool digits() {
+        const std::size_t start = i_;
+        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+        return i_ > start;
+    }
+    bool number() {
+        take('-');
+        if (take('0')) {
+        } else if (!digits()) {
+            return false;
+        }
+        if (take('.') && !digits()) return false;
+        if (take('e') || take('E')) {
+            if (!take('+')) take('-');
+            if (!digits()) return false;
+        }
+        return true;
+    }
+    bool string() {
+        if (!take('"')) return false;
+        while (i_ < s_.size()) {
+            const auto c = static_cast<unsigned char>(s_[i_]);
+            if (c == '"') {
+                ++i_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c == '\\') {
+                ++i_;
+                if (i_ >= s_.size()) return false;
+                const char e = s_[i_++];
+                if (e == 'u') {
+                    for (int k = 0; k < 4; ++k, ++i_)
+                        if (i_ >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[i_])))
+                            return false;
+                } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+                    return false;
+                }
+                continue;
+            }
+            ++i_;
+        }
+        return false;
+    }
+    bool value() {
+        if (i_ < s_.size() && s_[i_] == '"') return string();
+        if (s_.compare(i_, 4, "null") == 0) {
+            i_ += 4;
+            return true;
+        }
+        return number();
+    }
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+struct Mode {
+    scan::ScanSettings::Format format;
+    const char *encoding;
+    bool hex;
+};
+
+constexpr Mode kModes[] = {
+    {scan::ScanSettings::Format::Tsv, "auto", false},
+    {scan::ScanSettings::Format::Tsv, "latin1", true},
+    {scan::ScanSettings::Format::Json, "auto", true},
+    {scan::ScanSettings::Format::Json, "shift_jis", false},
+    {scan::ScanSettings::Format::Lyrics, "auto", false},
+    {scan::ScanSettings::Format::Lyrics, "utf-8", false},
+};
+
+struct Run {
+    std::string out;
+    std::string reports;
+    scan::Outcome outcome;
+};
+
+Run scanOnce(scan::Scanner &scanner, std::string &captured, std::string &reports,
+             const std::uint8_t *data, std::size_t size) {
+    static std::uint8_t none[1];
+    std::FILE *in = fmemopen(size > 0 ? const_cast<std::uint8_t *>(data) : none, size, "rb");
+    require(in != nullptr);
+    captured.clear();
+    reports.clear();
+    const scan::Outcome outcome = scanner.scan(in, "in.mid", false);
+    std::fclose(in);
+    return {captured, reports, outcome};
+}
+
+void checkLines(const Mode &mode, const std::string &out) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(out.data());
+    require(scan::isValidUtf8(bytes, out.size()));
+    require(out.empty() || out.back() == '\n');
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const std::size_t end = out.find('\n', start);
+        const std::string_view line(out.data() + start, end - start);
+        start = end + 1;
+        if (mode.format == scan::ScanSettings::Format::Tsv) {
+            std::size_t tabs = 0;
+            for (char c : line) tabs += c == '\t';
+            require(tabs == (mode.hex ? 6u : 5u));
+            require(line.find('\r') == std::string_view::npos);
+        } else if (mode.format == scan::ScanSettings::Format::Json) {
+            require(JsonCheck(line).object());
+        } else {
+            for (char c : line) require(static_cast<unsigned char>(c) >= 0x20 || c == '\t');
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    bool readByRecords = false;
+    bool first = true;
+    for (const Mode &mode : kModes) {
+        scan::ScanSettings settings;
+        settings.format = mode.format;
+        settings.encoding = mode.encoding;
+        settings.hex = mode.hex;
+        settings.types.fill(true);
+        std::string captured;
+        std::string reports;
+        scan::Output out(-1, &captured);
+        scan::Scanner scanner(settings, out,
+                              [&](std::string_view label, std::string_view message) {
+                                  reports.append(label).append(": ").append(message) += '\n';
+                              });
+        const Run once = scanOnce(scanner, captured, reports, data, size);
+        const Run twice = scanOnce(scanner, captured, reports, data, size);
+        require(once.out == twice.out && once.reports == twice.reports &&
+                once.outcome == twice.outcome);
+        require(once.outcome == scan::Outcome::Read || once.outcome == scan::Outcome::Malformed);
+        require((once.outcome == scan::Outcome::Read) == once.reports.empty());
+        checkLines(mode, once.out);
+        // Every mode reads the file alike: --lyrics too never fails on a file
+        // the reader accepts.
+        const bool read = once.outcome == scan::Outcome::Read;
+        if (first) readByRecords = read;
+        require(read == readByRecords);
+        first = false;
+    }
+    return 0;
+}

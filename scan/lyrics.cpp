@@ -1,0 +1,143 @@
+#include "lyrics.h"
+
+#include <set>
+#include <string>
+
+namespace scan {
+
+namespace {
+
+constexpr int kTextType = 0x01;
+constexpr int kLyricType = 0x05;
+
+bool startsWith(const TextEvent &event, const char *prefix) {
+    for (std::size_t i = 0; prefix[i] != '\0'; ++i)
+        if (i >= event.length || event.data[i] != static_cast<unsigned char>(prefix[i])) return false;
+    return true;
+}
+
+// Joins syllables into lines. A break is only noted when asked for, and
+// made when the next character comes: so breaks in a row count once, the
+// stronger one winning, and none is made before the first word or after
+// the last. Empty lines are held back the same way, so that two never
+// follow each other and none ends the lyrics.
+class LineJoiner {
+public:
+    explicit LineJoiner(Output &out) : out_(out) {}
+
+    void lineBreak() {
+        if (pending_ == Break::None) pending_ = Break::Line;
+    }
+    void paragraphBreak() { pending_ = Break::Paragraph; }
+
+    void append(const std::string &text) {
+        for (char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '\r') {
+                lineBreak();
+            } else if (c == '\n') {
+                paragraphBreak();
+            } else if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+                // Other control characters are dropped: plain text only.
+            } else {
+                if (pending_ != Break::None) {
+                    emit();
+                    if (pending_ == Break::Paragraph) emptyLine();
+                    pending_ = Break::None;
+                }
+                line_ += c;
+            }
+        }
+    }
+
+    void finish() { emit(); }
+
+private:
+    enum class Break { None, Line, Paragraph };
+
+    void emit() {
+        const std::size_t end = line_.find_last_not_of(' ');
+        if (end == std::string::npos) {
+            line_.clear();
+            emptyLine();
+            return;
+        }
+        line_.erase(end + 1);
+        if (emptyPending_) out_.endRecord();
+        emptyPending_ = false;
+        out_.put(line_);
+        out_.endRecord();
+        written_ = true;
+        line_.clear();
+    }
+    void emptyLine() { emptyPending_ = written_; }
+
+    Output &out_;
+    std::string line_;
+    Break pending_ = Break::None;
+    bool written_ = false;
+    bool emptyPending_ = false;
+};
+
+// Removes C1 controls (U+0080-U+009F), which a terminal may obey.
+void dropC1(std::string &text) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\xC2' && i + 1 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            ++i;
+            continue;
+        }
+        text[kept++] = text[i];
+    }
+    text.resize(kept);
+}
+
+}  // namespace
+
+void writeLyrics(const HeldEvents &events, TextDecoder &decoder, Output &out) {
+    bool karaoke = false;
+    std::set<std::uint32_t> singing;  // karaoke tracks with an @L or @T text
+    bool lyricTrackFound = false;
+    std::uint32_t lyricTrack = 0;
+    events.forEach([&](const TextEvent &event) {
+        if (event.type == kTextType) {
+            karaoke = karaoke || startsWith(event, "@K");
+            if (startsWith(event, "@L") || startsWith(event, "@T")) singing.insert(event.track);
+        } else if (event.type == kLyricType && !lyricTrackFound) {
+            lyricTrackFound = true;
+            lyricTrack = event.track;
+        }
+    });
+
+    LineJoiner joiner(out);
+    std::string decoded;
+    events.forEach([&](const TextEvent &event) {
+        const bool sung = karaoke ? event.type == kTextType && !startsWith(event, "@") &&
+                                        (singing.empty() || singing.count(event.track) != 0)
+                                  : event.type == kLyricType && lyricTrackFound &&
+                                        event.track == lyricTrack;
+        if (!sung) return;
+        // The marks are ASCII, tested on the bytes before decoding: in
+        // Shift-JIS, for one, 0x5C may decode to a yen sign.
+        const unsigned char *data = event.data;
+        std::size_t length = event.length;
+        if (length > 0 && (data[0] == '/' || data[0] == '\\')) {
+            if (data[0] == '/') {
+                joiner.lineBreak();
+            } else {
+                joiner.paragraphBreak();
+            }
+            ++data;
+            --length;
+        }
+        decoded.clear();
+        decoder.decode(data, length, decoded);
+        dropC1(decoded);
+        joiner.append(decoded);
+    });
+    joiner.finish();
+}
+
+}  // namespace scan

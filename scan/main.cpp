@@ -1,0 +1,92 @@
+// midiscan: every text event of many MIDI files, with its file, track, time
+// and type, decoded to UTF-8, in one process.
+#include "options.h"
+#include "scanner.h"
+#include "walk.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+constexpr int kMalformed = 1;
+constexpr int kTrouble = 2;  // unreadable input, bad option or failed output
+
+void report(std::string_view name, std::string_view message) {
+    std::fprintf(stderr, "midiscan: %.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
+                 static_cast<int>(message.size()), message.data());
+}
+
+// Opens a named input for raw bytes, or reports why it cannot be read.
+std::FILE *openInput(const scan::Input &input) {
+#if defined(_WIN32)
+    std::FILE *file = _wfopen(input.path.c_str(), L"rb");
+#else
+    std::FILE *file = std::fopen(input.path.c_str(), "rb");
+#endif
+    int error = errno;
+    struct stat info {};
+    if (file != nullptr && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        file = nullptr;
+        error = EISDIR;
+    }
+    if (file == nullptr) {
+        report(input.label, std::strerror(error));
+        return nullptr;
+    }
+    // Large reads: the reader takes the bytes one at a time from the buffer.
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    return file;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const scan::Parsed parsed = scan::parseCommandLine(argc, argv);
+    if (parsed.exitNow) return *parsed.exitNow;
+    const scan::CommandLine &line = parsed.line;
+
+    int status = 0;
+    std::vector<scan::Input> inputs;
+    if (line.operands.empty()) inputs.push_back({true, {}, "-"});
+    for (const std::string &operand : line.operands)
+        if (!scan::addInputs(operand, inputs, report)) status = kTrouble;
+
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    scan::Output out(fileno(stdout));
+    scan::Scanner scanner(line.settings, out, report);
+    scanner.begin();
+    // As head(1) does, --lyrics names each file when there is more than one.
+    const bool titled =
+        line.settings.format == scan::ScanSettings::Format::Lyrics && inputs.size() > 1;
+    for (const scan::Input &input : inputs) {
+        std::FILE *file = input.standardInput ? stdin : openInput(input);
+        if (file == nullptr) {
+            status = kTrouble;
+            continue;
+        }
+        const scan::Outcome outcome = scanner.scan(file, input.label, titled);
+        if (!input.standardInput) std::fclose(file);
+        if (outcome == scan::Outcome::OutputFailed) break;
+        if (outcome == scan::Outcome::Unreadable) status = kTrouble;
+        if (outcome == scan::Outcome::Malformed && status == 0) status = kMalformed;
+    }
+    if (!out.flush()) {
+        std::fprintf(stderr, "midiscan: write error: %s\n", std::strerror(out.error()));
+        return kTrouble;
+    }
+    return status;
+}

@@ -1,0 +1,103 @@
+#include "number_format.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace scan {
+
+namespace {
+
+// "00" to "99": two digits at a time.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+char *twoDigits(char *out, std::uint32_t value) {
+    std::memcpy(out, &kDigitPairs[2 * value], 2);
+    return out + 2;
+}
+
+// numerator / denominator and its remainder. Below 2^52 the product with
+// the inverse is off by at most one, and is corrected.
+void divide(std::uint64_t numerator, std::uint64_t denominator, double inverse,
+            std::uint64_t &quotient, std::uint64_t &remainder) {
+    if ((numerator >> 52) == 0 && (denominator >> 52) == 0) {
+        auto q = static_cast<std::uint64_t>(double(numerator) * inverse);
+        if (q * denominator > numerator) --q;
+        std::uint64_t r = numerator - q * denominator;
+        if (r >= denominator) {
+            ++q;
+            r -= denominator;
+        }
+        quotient = q;
+        remainder = r;
+        return;
+    }
+    quotient = numerator / denominator;
+    remainder = numerator % denominator;
+}
+
+}  // namespace
+
+char *formatDecimal(char *out, std::uint64_t value) {
+    // The digits are counted first, then written in place from the right,
+    // two at a time: no copy of a length known only at run time.
+    std::size_t count = 1;
+    for (std::uint64_t bound = 10; count < 20 && value >= bound; bound *= 10) ++count;
+    char *at = out + count;
+    while (value >= 100) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        std::memcpy(at - 2, &kDigitPairs[2 * value], 2);
+    } else {
+        at[-1] = static_cast<char>('0' + value);
+    }
+    return out + count;
+}
+
+char *formatFixed6(char *out, const EventTime &time) {
+    if (time.kind == EventTime::Kind::Exact) {
+        // Rounded to whole microseconds from the exact fraction; a tie is
+        // left to the double below, rounded as printf rounds it.
+        std::uint64_t micros = 0;
+        std::uint64_t remainder = 0;
+        divide(time.numerator, time.denominator, time.inverse, micros, remainder);
+        const std::uint64_t rest = time.denominator - remainder;  // 2r against d, without overflow
+        if (remainder != rest) {
+            micros += remainder > rest ? 1 : 0;
+            const std::uint64_t whole = micros / 1000000;
+            auto fraction = static_cast<std::uint32_t>(micros % 1000000);
+            out = formatDecimal(out, whole);
+            *out++ = '.';
+            out = twoDigits(out, fraction / 10000);
+            out = twoDigits(out, fraction / 100 % 100);
+            return twoDigits(out, fraction % 100);
+        }
+    }
+    return std::to_chars(out, out + 330, time.seconds(), std::chars_format::fixed, 6).ptr;
+}
+
+char *formatShortest(char *out, const EventTime &time) {
+    char *const start = out;
+    out = std::to_chars(out, out + 32, time.seconds()).ptr;
+    bool whole = true;
+    for (const char *at = start; at != out; ++at)
+        if (*at == '.' || *at == 'e' || *at == 'n' || *at == 'i') whole = false;
+    if (whole) {
+        std::memcpy(out, ".0", 2);
+        out += 2;
+    }
+    return out;
+}
+
+}  // namespace scan

@@ -1,0 +1,46 @@
+// The two record formats: tab-separated lines and JSON Lines.
+#pragma once
+
+#include "output.h"
+#include "tempo_map.h"
+#include "text_event.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scan {
+
+// `text` for 0x01, ... `device_name` for 0x09, `meta_0a` ... `meta_0f`.
+std::string_view typeName(int type);
+
+// Bytes as a TSV field: valid UTF-8 stays, except that `\` becomes `\\`,
+// tab, line feed and carriage return `\t`, `\n`, `\r`, any other C0 control
+// and U+007F `\xHH`, a C1 control (U+0080-U+009F) `\u00HH`, and each byte
+// of an invalid sequence `\xHH`.
+void appendTsvField(std::string &out, std::string_view bytes);
+// Bytes as the inside of a JSON string: invalid UTF-8 as U+FFFD, controls
+// (C0, U+007F, C1) as \uXXXX, `"` and `\` escaped.
+void appendJsonString(std::string &out, std::string_view bytes);
+
+class RecordWriter {
+public:
+    RecordWriter(Output &out, bool json, bool hex) : out_(out), json_(json), hex_(hex) {}
+
+    // The TSV column names line.
+    void writeHeader();
+    // A new input; `label` as the user named it (bytes as given).
+    void startFile(std::string_view label);
+    // One event, its text already decoded to UTF-8.
+    void write(const TextEvent &event, const EventTime &time, std::string_view text);
+
+private:
+    Output &out_;
+    bool json_;
+    bool hex_;
+    std::string label_;      // escaped once per file, with the separator after it
+    std::vector<char> big_;  // a record too large for the output's buffer
+    char labelBlock_[64] = {};  // a short label_, for a copy of fixed size
+};
+
+}  // namespace scan

@@ -1,0 +1,225 @@
+#include "scanner.h"
+#include "lyrics.h"
+#include "midi_reader.h"
+#include "utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace scan {
+
+namespace {
+
+// The way to recover from a malformed file with this reader: its error
+// hook throws, which unwinds out of mf_readFile instead of ending the
+// process. The reader holds nothing across a hook call, so the next
+// mf_readFile reads its file correctly.
+struct ReadFailure {
+    std::string message;  // copied: the reader's text lives only during the call
+};
+
+// How many bytes of text the detector is fed at most, and in blocks of what
+// size.
+constexpr std::size_t kDetectorSample = 1 << 18;
+constexpr std::size_t kDetectorBlock = 1 << 16;
+
+// Standard output took no more bytes: the scan of the file stops at once.
+struct OutputStopped {};
+
+// The scanner whose input is being read, and that input: the hooks have no
+// context argument.
+Scanner *g_active = nullptr;
+std::FILE *g_input = nullptr;
+
+void hookError(const char *message) { throw ReadFailure{message}; }
+
+int hookByte() {
+    // One thread reads the stream: the unlocked getter saves a lock per byte.
+#if defined(_WIN32)
+    const int c = _getc_nolock(g_input);
+#else
+    const int c = getc_unlocked(g_input);
+#endif
+    return c != EOF ? c : g_active->inputEnded();
+}
+void hookHeader(int format, int /*trackCount*/, int division) { g_active->onHeader(format, division); }
+void hookTrackStart() { g_active->onTrackStart(); }
+void hookTempo(int microsecondsPerQuarter) { g_active->onTempo(microsecondsPerQuarter); }
+void hookText(int type, int length, const unsigned char *data) { g_active->onText(type, length, data); }
+
+}  // namespace
+
+Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
+    : settings_(settings),
+      out_(out),
+      report_(std::move(report)),
+      writer_(out, settings.format == ScanSettings::Format::Json, settings.hex),
+      holding_(settings.encoding == "auto" || settings.format == ScanSettings::Format::Lyrics),
+      autoEncoding_(settings.encoding == "auto") {
+    if (!autoEncoding_) decoder_.open(settings.encoding);
+    // Installed once: every file of the run is read by the same hooks.
+    Mf_getc = hookByte;
+    Mf_onError = hookError;
+    Mf_onHeader = hookHeader;
+    Mf_onTrackStart = hookTrackStart;
+    Mf_onTempo = hookTempo;
+    Mf_onText = hookText;
+    // Wrapped files (RIFF .rmi and the like) read as they stand.
+    Mf_skipLeading = 1;
+    Mf_joinSysex = 0;
+}
+
+Scanner::~Scanner() {
+    if (g_active == this) g_active = nullptr;
+}
+
+void Scanner::begin() {
+    if (settings_.header && settings_.format == ScanSettings::Format::Tsv) writer_.writeHeader();
+}
+
+int Scanner::inputEnded() {
+    if (std::ferror(in_) != 0 && readError_ == 0) readError_ = errno != 0 ? errno : EIO;
+    return -1;
+}
+
+std::uint64_t Scanner::now() {
+    // Mf_currentTime wraps at 32 bits; the difference since the last look,
+    // taken in 32 bits, is the ticks in between.
+    const auto reader = static_cast<std::uint32_t>(Mf_currentTime);
+    tick_ += static_cast<std::uint32_t>(reader - lastReaderTick_);
+    lastReaderTick_ = reader;
+    return tick_;
+}
+
+void Scanner::onHeader(int format, int division) { tempo_.start(format, division); }
+
+void Scanner::onTrackStart() {
+    track_ = inTrack_ ? track_ + 1 : 0;
+    inTrack_ = true;
+    lastReaderTick_ = 0;
+    tick_ = 0;
+}
+
+void Scanner::onTempo(int microsecondsPerQuarter) {
+    const std::uint64_t tick = now();
+    tempo_.addTempo(track_, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
+}
+
+void Scanner::onText(int type, int length, const unsigned char *data) {
+    const TextEvent event{track_, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
+    if (holding_) {
+        if (autoEncoding_ && allUtf8_) allUtf8_ = isValidUtf8(event.data, event.length);
+        held_.add(event);
+        return;
+    }
+    if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
+    writer_.write(event, tempo_.at(event.track, event.tick),
+                  decoder_.view(event.data, event.length, decoded_));
+    if (out_.failed()) throw OutputStopped{};
+}
+
+TextDecoder *Scanner::decoderFor(const std::string &name) {
+    for (auto &entry : decoders_)
+        if (entry.first == name) return entry.second.get();
+    auto decoder = std::make_unique<TextDecoder>();
+    if (!decoder->open(name)) return nullptr;
+    decoders_.emplace_back(name, std::move(decoder));
+    return decoders_.back().second.get();
+}
+
+void Scanner::chooseEncoding() {
+    chosen_ = &decoder_;
+    if (!autoEncoding_) return;
+    if (allUtf8_) {
+        chosen_ = decoderFor("UTF-8");
+        return;
+    }
+    // The detector learns from bytes outside ASCII: it is fed the texts
+    // that hold any, one per line, in blocks, up to 256 KiB, far more than it
+    // needs to settle, so that a file of millions of texts is not read twice
+    // over.
+    std::string block;
+    std::size_t fed = 0;
+    held_.forEach([&](const TextEvent &event) {
+        if (fed >= kDetectorSample ||
+            std::all_of(event.data, event.data + event.length, [](unsigned char c) { return c < 0x80; }))
+            return;
+        block.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
+        fed += event.length + 1;
+        if (block.size() >= kDetectorBlock) {
+            detector_.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
+            block.clear();
+        }
+    });
+    detector_.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
+    // A set that does not keep ASCII letters in place (UTF-16, named from a
+    // byte order mark among the texts, for one) would garble every ASCII text
+    // of the file: the fallback is the better guess.
+    const std::string name = detector_.finish();
+    chosen_ = name.empty() ? nullptr : decoderFor(name);
+    if (chosen_ == nullptr || !chosen_->keepsAsciiLetters()) chosen_ = decoderFor(kFallbackCharset);
+}
+
+void Scanner::writeHeld() {
+    chooseEncoding();
+    if (settings_.format == ScanSettings::Format::Lyrics) {
+        writeLyrics(held_, *chosen_, out_);
+        return;
+    }
+    held_.forEach([&](const TextEvent &event) {
+        if (!settings_.types[static_cast<std::size_t>(event.type)]) return;
+        writer_.write(event, tempo_.at(event.track, event.tick),
+                      chosen_->view(event.data, event.length, decoded_));
+    });
+}
+
+Outcome Scanner::scan(std::FILE *in, std::string_view label, bool titled) {
+    g_active = this;
+    g_input = in;
+    in_ = in;
+    readError_ = 0;
+    inTrack_ = false;
+    track_ = 0;
+    lastReaderTick_ = 0;
+    tick_ = 0;
+    allUtf8_ = true;
+    held_.clear();
+    tempo_.start(0, 0);
+    writer_.startFile(label);
+    if (titled) {
+        if (titledBefore_) out_.endRecord();
+        titledBefore_ = true;
+        std::string title = "==> ";
+        appendTsvField(title, label);
+        title += " <==";
+        out_.put(title);
+        out_.endRecord();
+    }
+
+    std::string failure;
+    try {
+        mf_readFile();
+    } catch (const ReadFailure &read) {
+        failure = read.message;
+    } catch (const OutputStopped &) {
+    }
+    if (holding_ && !out_.failed()) writeHeld();
+    held_.clear();
+    g_active = nullptr;
+    // Standard error and output may be the same file: what comes before the
+    // message goes out before it.
+    if (!out_.flush()) return Outcome::OutputFailed;
+    if (readError_ != 0) {
+        report_(label, std::strerror(readError_));
+        return Outcome::Unreadable;
+    }
+    if (!failure.empty()) {
+        report_(label, failure);
+        return Outcome::Malformed;
+    }
+    return Outcome::Read;
+}
+
+}  // namespace scan

@@ -1,0 +1,97 @@
+// The scan of one input after another through the reader, with the hooks
+// installed once for the whole run.
+#pragma once
+
+#include "charset_detector.h"
+#include "held_events.h"
+#include "output.h"
+#include "record_format.h"
+#include "tempo_map.h"
+#include "text_decoder.h"
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace scan {
+
+struct ScanSettings {
+    enum class Format { Tsv, Json, Lyrics };
+    Format format = Format::Tsv;
+    bool hex = false;
+    bool header = false;
+    std::array<bool, 16> types{};  // by meta type; index 0 unused
+    std::string encoding = "auto";
+};
+
+enum class Outcome {
+    Read,          // the header and every announced track were read
+    Malformed,     // the reader failed; the events before the fault are out
+    Unreadable,    // the input could not be read to its end
+    OutputFailed,  // standard output took no more: stop
+};
+
+// A report for standard error: the input's label and the reason.
+using Report = std::function<void(std::string_view label, std::string_view message)>;
+
+class Scanner {
+public:
+    // `settings.encoding` must be "auto" or a set the decoder opens.
+    Scanner(const ScanSettings &settings, Output &out, Report report);
+    ~Scanner();
+    Scanner(const Scanner &) = delete;
+    Scanner &operator=(const Scanner &) = delete;
+
+    // Writes the TSV header line, when asked for.
+    void begin();
+    // Reads one input, from `in` opened for raw bytes, named `label` in the
+    // output. `titled`: --lyrics writes the ==> label <== line first.
+    Outcome scan(std::FILE *in, std::string_view label, bool titled);
+
+    // Hook bodies (the reader's hooks are plain functions).
+    void onHeader(int format, int division);
+    void onTrackStart();
+    void onTempo(int microsecondsPerQuarter);
+    void onText(int type, int length, const unsigned char *data);
+    // The byte source met the end of its input or a read error: -1.
+    int inputEnded();
+
+private:
+    bool holds() const { return holding_; }
+    std::uint64_t now();
+    void writeHeld();
+    void chooseEncoding();
+    TextDecoder *decoderFor(const std::string &name);
+
+    ScanSettings settings_;
+    Output &out_;
+    Report report_;
+    RecordWriter writer_;
+    TextDecoder decoder_;  // an explicit set's
+    // `auto`: the decoder of each set chosen so far, opened once per run.
+    TextDecoder *chosen_ = nullptr;
+    std::vector<std::pair<std::string, std::unique_ptr<TextDecoder>>> decoders_;
+    CharsetDetector detector_;
+    TempoMap tempo_;
+    HeldEvents held_;
+    bool holding_;
+    bool autoEncoding_;
+    bool titledBefore_ = false;
+    std::string decoded_;
+
+    // The current input and where the reader is in it.
+    std::FILE *in_ = nullptr;
+    int readError_ = 0;
+    bool inTrack_ = false;
+    std::uint32_t track_ = 0;
+    std::uint32_t lastReaderTick_ = 0;
+    std::uint64_t tick_ = 0;
+    bool allUtf8_ = true;
+};
+
+}  // namespace scan

@@ -1,0 +1,107 @@
+#include "tempo_map.h"
+
+#include <algorithm>
+
+namespace scan {
+
+namespace {
+
+// The tempo in force before a track's first tempo event.
+constexpr std::uint32_t kDefaultTempo = 500000;
+
+// A tempo is below 2^24 and a step of ticks checked to be below 2^32, so a
+// sum up to this bound takes one more step without passing 64 bits.
+constexpr std::uint64_t kExactSumLimit = ~std::uint64_t{0} - (std::uint64_t{1} << 56);
+
+// `from` moved on by `ticks` at `tempo` microseconds per quarter note.
+EventTime advance(const EventTime &from, std::uint64_t ticks, std::uint32_t tempo,
+                  std::uint64_t ticksPerQuarter) {
+    EventTime time = from;
+    if (from.kind == EventTime::Kind::Exact && (ticks >> 32) == 0 && from.numerator <= kExactSumLimit) {
+        time.numerator = from.numerator + ticks * tempo;
+        return time;
+    }
+    time.kind = EventTime::Kind::Approximate;
+    time.approximate = from.seconds() + double(ticks) * tempo / (1e6 * double(ticksPerQuarter));
+    return time;
+}
+
+}  // namespace
+
+void TempoMap::start(int format, int division) {
+    changes_.clear();
+    hint_ = 0;
+    perTrack_ = format == 2;
+    kind_ = Kind::Undefined;
+    const auto field = static_cast<std::uint16_t>(division);
+    if ((field & 0x8000) == 0) {
+        if (field != 0) {
+            kind_ = Kind::Metrical;
+            ticksPerQuarter_ = field;
+            inverse_ = 1.0 / double(field);
+        }
+        return;
+    }
+    // The high byte is minus the frames per second; -29 stands for 29.97
+    // frames a second (drop-frame).
+    const unsigned framesPerSecond = 256u - (field >> 8);
+    const unsigned ticksPerFrame = field & 0xFFu;
+    if (ticksPerFrame == 0) return;
+    kind_ = Kind::Smpte;
+    if (framesPerSecond == 29) {
+        smpteScale_ = 100000000;  // 1e6 / 29.97 = 1e8 / 2997
+        smpteTicks_ = 2997u * ticksPerFrame;
+    } else {
+        smpteScale_ = 1000000;
+        smpteTicks_ = std::uint64_t{framesPerSecond} * ticksPerFrame;
+    }
+    inverse_ = 1.0 / double(smpteTicks_);
+}
+
+void TempoMap::addTempo(std::uint32_t track, std::uint64_t tick, std::uint32_t tempo) {
+    if (kind_ != Kind::Metrical || (!perTrack_ && track != 0)) return;
+    changes_.push_back({track, tick, tempo, at(track, tick)});
+}
+
+const TempoMap::Change *TempoMap::changeBefore(std::uint32_t track, std::uint64_t tick) const {
+    const auto before = [](const Change &change, std::uint32_t t, std::uint64_t k) {
+        return change.track < t || (change.track == t && change.tick <= k);
+    };
+    const std::size_t n = changes_.size();
+    if (hint_ < n && before(changes_[hint_], track, tick) &&
+        (hint_ + 1 == n || !before(changes_[hint_ + 1], track, tick)))
+        return changes_[hint_].track == track ? &changes_[hint_] : nullptr;
+    // The last change at or before (track, tick).
+    const auto after = std::partition_point(changes_.begin(), changes_.end(),
+                                            [&](const Change &c) { return before(c, track, tick); });
+    if (after == changes_.begin()) return nullptr;
+    hint_ = static_cast<std::size_t>(after - changes_.begin()) - 1;
+    return changes_[hint_].track == track ? &changes_[hint_] : nullptr;
+}
+
+EventTime TempoMap::at(std::uint32_t track, std::uint64_t tick) const {
+    EventTime time;
+    if (kind_ == Kind::Smpte) {
+        if ((tick >> 36) == 0) {
+            time.kind = EventTime::Kind::Exact;
+            time.numerator = tick * smpteScale_;
+            time.denominator = smpteTicks_;
+            time.inverse = inverse_;
+        } else {
+            time.kind = EventTime::Kind::Approximate;
+            time.approximate = double(tick) * double(smpteScale_) / (1e6 * double(smpteTicks_));
+        }
+        return time;
+    }
+    if (kind_ != Kind::Metrical) return time;
+    const Change *change = changeBefore(perTrack_ ? track : 0, tick);
+    if (change == nullptr) {
+        time.kind = EventTime::Kind::Exact;
+        time.denominator = ticksPerQuarter_;
+        time.inverse = inverse_;
+        return advance(time, tick, kDefaultTempo, ticksPerQuarter_);
+    }
+    return advance(change->time, tick - change->tick, change->tempo, ticksPerQuarter_);
+}
+
+}  // namespace scan

@@ -1,0 +1,61 @@
+// An event's time in seconds from its tick, the file's division and tempo
+// events, kept as an exact fraction wherever 64 bits hold it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace scan {
+
+struct EventTime {
+    enum class Kind { Undefined, Exact, Approximate };
+    Kind kind = Kind::Undefined;
+    // Exact: the time is numerator / denominator microseconds.
+    std::uint64_t numerator = 0;
+    std::uint64_t denominator = 1;
+    double inverse = 1;  // 1.0 / denominator
+    // Approximate (a sum past 64 bits): the seconds as a double.
+    double approximate = 0;
+
+    bool defined() const { return kind != Kind::Undefined; }
+    double seconds() const {
+        return kind == Kind::Exact ? double(numerator) / (double(denominator) * 1e6) : approximate;
+    }
+};
+
+class TempoMap {
+public:
+    // A new file: its header's format and division (the plain 16-bit field).
+    void start(int format, int division);
+    // A tempo event at `tick` of `track`; ignored where the map does not
+    // take that track's tempo events, or the division is not metrical.
+    void addTempo(std::uint32_t track, std::uint64_t tick, std::uint32_t microsecondsPerQuarter);
+    // The time of `tick` in `track`. Tempo events read so far count, each
+    // from its own tick on.
+    EventTime at(std::uint32_t track, std::uint64_t tick) const;
+
+private:
+    struct Change {
+        std::uint32_t track;
+        std::uint64_t tick;
+        std::uint32_t tempo;  // microseconds per quarter note from here on
+        EventTime time;       // at `tick`
+    };
+    enum class Kind { Undefined, Metrical, Smpte };
+    const Change *changeBefore(std::uint32_t track, std::uint64_t tick) const;
+
+    Kind kind_ = Kind::Undefined;
+    bool perTrack_ = false;  // format 2: each track has its own tempo map
+    std::uint64_t ticksPerQuarter_ = 1;
+    double inverse_ = 1;  // 1.0 over the denominator of an exact time
+    // SMPTE: microseconds = tick * smpteScale_ / smpteTicks_.
+    std::uint64_t smpteScale_ = 0;
+    std::uint64_t smpteTicks_ = 1;
+    std::vector<Change> changes_;  // in file order, so by track, then tick
+    // Where the last look-up ended: events come in order, so the next one
+    // mostly falls under the same change.
+    mutable std::size_t hint_ = 0;
+};
+
+}  // namespace scan

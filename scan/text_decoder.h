@@ -1,0 +1,60 @@
+// Text bytes to UTF-8 in one character set: iconv on POSIX systems, the
+// Win32 code-page functions on Windows.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace scan {
+
+class TextDecoder {
+public:
+    TextDecoder();
+    ~TextDecoder();
+    TextDecoder(const TextDecoder &) = delete;
+    TextDecoder &operator=(const TextDecoder &) = delete;
+
+    // Switches to the character set `name` (any spelling the system's
+    // converter knows). Returns false, and keeps the set it had, when the
+    // system does not know the name.
+    bool open(const std::string &name);
+    const std::string &name() const { return name_; }
+
+    // Appends the bytes, decoded, to `out` as UTF-8. A byte sequence that is
+    // invalid in the set, or cut short at the end, becomes U+FFFD.
+    void decode(const unsigned char *data, std::size_t length, std::string &out);
+    // The decoded text: the bytes themselves where decoding leaves them as
+    // they are (ASCII, valid UTF-8 in UTF-8), else decoded into `scratch`.
+    std::string_view view(const unsigned char *data, std::size_t length, std::string &scratch);
+
+    // The set is UTF-8: decoding only replaces malformed sequences.
+    bool isUtf8() const { return utf8_; }
+    // ASCII letters, digits, space and line end decode to themselves: so in
+    // Shift-JIS (whose 0x5C is a yen sign), not in UTF-16 or EBCDIC.
+    bool keepsAsciiLetters() const { return lettersKept_; }
+
+    struct Converter;  // the platform's conversion state
+
+private:
+    std::string name_;
+    bool utf8_ = true;
+    // Bytes 0x00-0x7F stand for themselves (checked when the set is opened),
+    // so that an ASCII text needs no conversion at all.
+    bool asciiCompatible_ = true;
+    bool lettersKept_ = true;
+    std::unique_ptr<Converter> converter_;
+    // For a set of one byte per character (latin1, cp1251, koi8-r, ...):
+    // each byte's UTF-8 form, found once, so that decoding needs no calls.
+    struct ByteTable {
+        char bytes[256][4];
+        unsigned char length[256];
+    };
+    std::unique_ptr<ByteTable> table_;
+};
+
+// Appends `data` to `out` with every malformed UTF-8 sequence as U+FFFD.
+void repairUtf8(const unsigned char *data, std::size_t length, std::string &out);
+
+}  // namespace scan

@@ -1,0 +1,394 @@
+// The midiscan command, end to end through the built binary.
+#include "case_name.h"
+#include "run_midiscan.h"
+#include "smf_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Standard error is a text stream: on Windows its lines end in CR LF.
+#if defined(_WIN32)
+constexpr const char *kErrEnd = "\r\n";
+#else
+constexpr const char *kErrEnd = "\n";
+#endif
+
+std::string str(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+Bytes tempo(uint32_t delta, uint32_t micros) {
+    return meta(delta, 0x51, {static_cast<unsigned char>(micros >> 16),
+                              static_cast<unsigned char>(micros >> 8),
+                              static_cast<unsigned char>(micros)});
+}
+
+Bytes file(int format, int division, std::initializer_list<Bytes> tracks) {
+    Bytes out = mthd(format, static_cast<int>(tracks.size()), division);
+    for (const Bytes &t : tracks) out = out + mtrk(t + endOfTrack());
+    return out;
+}
+
+// One row: a file's bytes, the options, and what comes out. Each row runs on
+// a named file (labelled "f.mid" through a relative path) and through
+// standard input (labelled "-"); `out` is written with "F" for the label.
+struct ScanCase {
+    const char *name;
+    Bytes input;
+    std::vector<std::string> args;
+    std::string out;
+    int status = 0;
+    std::string err = "";  // the message after "midiscan: LABEL: "
+};
+
+// A label as TSV and JSON write it: Windows paths hold backslashes.
+std::string escaped(const std::string &label) {
+    std::string out;
+    for (char c : label) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+}
+
+std::string withLabel(std::string text, const std::string &rawLabel) {
+    const std::string label = escaped(rawLabel);
+    for (std::size_t at = 0; (at = text.find("F\t", at)) != std::string::npos; at += label.size() + 1)
+        if (at == 0 || text[at - 1] == '\n') text.replace(at, 1, label);
+    for (std::size_t at = 0; (at = text.find("\"file\":\"F\"", at)) != std::string::npos; ++at)
+        text.replace(at + 8, 1, label);
+    return text;
+}
+
+class ScanFormatTest : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanFormatTest, NamedFileAndStandardInput) {
+    const ScanCase &c = GetParam();
+    const std::string path = writeScanFile(std::string(c.name) + "/f.mid", str(c.input));
+    for (bool fromStdin : {false, true}) {
+        SCOPED_TRACE(fromStdin ? "standard input" : "named file");
+        std::vector<std::string> args = c.args;
+        if (!fromStdin) args.push_back(path);
+        const std::string label = fromStdin ? "-" : path;
+        const ScanResult result = runMidiscan(args, fromStdin ? path : "");
+        EXPECT_EQ(withLabel(c.out, label), result.out);
+        EXPECT_EQ(c.err.empty() ? "" : "midiscan: " + label + ": " + c.err + kErrEnd, result.err);
+        EXPECT_EQ(c.status, result.status);
+    }
+}
+
+const Bytes kOneOfEach = file(1, 96, {text(0, 3, "Piano") + text(48, 5, "La") + text(48, 0x0F, "x")});
+
+const ScanCase kFormatCases[] = {
+    {"TsvRecords", kOneOfEach, {},
+     "F\t0\t0\t0.000000\ttrack_name\tPiano\n"
+     "F\t0\t48\t0.250000\tlyric\tLa\n"
+     "F\t0\t96\t0.500000\tmeta_0f\tx\n"},
+    {"TsvHeaderAndHex", file(1, 96, {text(0, 1, "Hi")}), {"--header", "--hex"},
+     "file\ttrack\ttick\tseconds\ttype\ttext\thex\nF\t0\t0\t0.000000\ttext\tHi\t4869\n"},
+    {"JsonRecords", kOneOfEach, {"--json", "--hex"},
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":3,\"kind\":\"track_name\","
+     "\"text\":\"Piano\",\"hex\":\"5069616e6f\"}\n"
+     "{\"file\":\"F\",\"track\":0,\"tick\":48,\"seconds\":0.25,\"type\":5,\"kind\":\"lyric\","
+     "\"text\":\"La\",\"hex\":\"4c61\"}\n"
+     "{\"file\":\"F\",\"track\":0,\"tick\":96,\"seconds\":0.5,\"type\":15,\"kind\":\"meta_0f\","
+     "\"text\":\"x\",\"hex\":\"78\"}\n"},
+    {"TsvEscapesEveryControl",
+     file(1, 96, {meta(0, 1, ascii("a\\b\tc\nd\re") + hex("1b 7f 00") + ascii("\xC2\x9B\xC3\xA9\""))}),
+     {}, "F\t0\t0\t0.000000\ttext\ta\\\\b\\tc\\nd\\re\\x1b\\x7f\\x00\\u009bé\"\n"},
+    {"JsonEscapesEveryControl",
+     file(1, 96, {meta(0, 1, ascii("a\\b\"c\n") + hex("01 7f") + ascii("\xC2\x85\xE2\x99\xAA"))}),
+     {"--json"},
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":1,\"kind\":\"text\","
+     "\"text\":\"a\\\\b\\\"c\\n\\u0001\\u007f\\u0085\xE2\x99\xAA\"}\n"},
+    {"EmptyText", file(1, 96, {meta(0, 6, {})}), {}, "F\t0\t0\t0.000000\tmarker\t\n"},
+    {"TypeFilterByNameNumberAndHex",
+     file(1, 96, {text(0, 1, "one") + text(0, 3, "three") + text(0, 5, "five") + text(0, 10, "ten")}),
+     {"-t", "track_name,5", "--type=0xa"},
+     "F\t0\t0\t0.000000\ttrack_name\tthree\nF\t0\t0\t0.000000\tlyric\tfive\n"
+     "F\t0\t0\t0.000000\tmeta_0a\tten\n"},
+    // Seconds: each tempo applies from its own tick on; format 1 takes the
+    // first track's map for every track.
+    {"TempoMapOfTheFirstTrack",
+     file(1, 100, {tempo(0, 1000000) + text(100, 6, "a") + tempo(0, 250000) + text(100, 6, "b"),
+                   tempo(0, 2000000) + text(200, 6, "c") + text(100, 6, "d")}),
+     {},
+     "F\t0\t100\t1.000000\tmarker\ta\nF\t0\t200\t1.250000\tmarker\tb\n"
+     "F\t1\t200\t1.250000\tmarker\tc\nF\t1\t300\t1.500000\tmarker\td\n"},
+    {"Format2HasATempoMapPerTrack",
+     file(2, 100, {tempo(0, 1000000) + text(100, 6, "a"), text(100, 6, "b")}), {},
+     "F\t0\t100\t1.000000\tmarker\ta\nF\t1\t100\t0.500000\tmarker\tb\n"},
+    // A short tempo event reads its missing bytes as 0: 0x0F0000 us.
+    {"ShortTempoEvent", file(1, 96, {meta(0, 0x51, hex("0f")) + text(96, 1, "x")}), {"--json"},
+     "{\"file\":\"F\",\"track\":0,\"tick\":96,\"seconds\":0.98304,\"type\":1,\"kind\":\"text\","
+     "\"text\":\"x\"}\n"},
+    {"SmpteDivision", file(1, 0xE728, {tempo(0, 1) + text(100, 1, "x")}), {},  // -25 fps, 40 ticks
+     "F\t0\t100\t0.100000\ttext\tx\n"},
+    {"SmpteDropFrame", file(1, 0xE302, {text(5994, 1, "x")}), {}, "F\t0\t5994\t100.000000\ttext\tx\n"},
+    {"DivisionZeroHasNoTime", file(1, 0, {text(7, 1, "x")}), {}, "F\t0\t7\t\ttext\tx\n"},
+    {"NoTimeIsNullInJson", file(1, 0xE700, {text(7, 1, "x")}), {"--json"},
+     "{\"file\":\"F\",\"track\":0,\"tick\":7,\"seconds\":null,\"type\":1,\"kind\":\"text\","
+     "\"text\":\"x\"}\n"},
+    // Bytes ahead of the header (a RIFF RMID wrapper) are skipped.
+    {"RiffWrapped", ascii("RIFF") + hex("20 00 00 00") + ascii("RMIDdata") + hex("14 00 00 00") +
+                        file(0, 96, {text(0, 3, "wrapped")}),
+     {}, "F\t0\t0\t0.000000\ttrack_name\twrapped\n"},
+    // A malformed file keeps its events before the fault, in both kinds of
+    // encoding: held (auto) and streamed.
+    {"MalformedAuto", mthd(1, 1, 96) + mtrk(text(0, 3, "kept") + hex("00 f4")), {},
+     "F\t0\t0\t0.000000\ttrack_name\tkept\n", 1, "unexpected byte: 0xf4"},
+    {"MalformedStreamed", mthd(1, 2, 96) + mtrk(text(0, 3, "kept") + endOfTrack()), {"-e", "latin1"},
+     "F\t0\t0\t0.000000\ttrack_name\tkept\n", 1, "EOF while expecting MTrk"},
+    {"NotMidi", ascii("hello"), {}, "", 1, "EOF while expecting MThd"},
+    // Encodings: UTF-8 when every text is valid UTF-8, else the detected set,
+    // else windows-1252; an explicit set for all; invalid bytes as U+FFFD.
+    {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "F\t0\t0\t0.000000\tlyric\tdéjà vu\n"},
+    {"Windows1252", file(1, 96, {text(0, 3, "Caf\xE9 cr\xE8me, \x93quoted\x94")}), {},
+     "F\t0\t0\t0.000000\ttrack_name\tCafé crème, “quoted”\n"},
+    {"ExplicitLatin1IsLossless", file(1, 96, {text(0, 1, "\xC3\xA9\x80\xFF")}), {"-e", "latin1"},
+     "F\t0\t0\t0.000000\ttext\tÃ©\\u0080ÿ\n"},
+    {"InvalidInTheChosenSet", file(1, 96, {text(0, 1, "a\x81"), text(0, 1, "\xE9")}),
+     {"--encoding", "utf-8"}, "F\t0\t0\t0.000000\ttext\ta\xEF\xBF\xBD\nF\t1\t0\t0.000000\ttext\t\xEF\xBF\xBD\n"},
+    // Windows puts the code page's own default character (U+30FB in 932).
+#if defined(_WIN32)
+    // A text that begins like a UTF-16 byte order mark: the detector names
+    // UTF-16, which keeps no ASCII, so the fallback decodes the file.
+    {"ByteOrderMarkKeepsAsciiTexts", file(1, 96, {text(0, 15, "fifteen") + meta(0, 1, hex("fe ff ff"))}),
+     {}, "F\t0\t0\t0.000000\tmeta_0f\tfifteen\nF\t0\t0\t0.000000\ttext\tþÿÿ\n"},
+    {"ShiftJisCutShort", file(1, 96, {text(0, 1, "\x82\xA0\x82")}), {"-e", "shift_jis"},
+     "F\t0\t0\t0.000000\ttext\tあ・\n"},
+#else
+    // A text that begins like a UTF-16 byte order mark: the detector names
+    // UTF-16, which keeps no ASCII, so the fallback decodes the file.
+    {"ByteOrderMarkKeepsAsciiTexts", file(1, 96, {text(0, 15, "fifteen") + meta(0, 1, hex("fe ff ff"))}),
+     {}, "F\t0\t0\t0.000000\tmeta_0f\tfifteen\nF\t0\t0\t0.000000\ttext\tþÿÿ\n"},
+    {"ShiftJisCutShort", file(1, 96, {text(0, 1, "\x82\xA0\x82")}), {"-e", "shift_jis"},
+     "F\t0\t0\t0.000000\ttext\tあ\xEF\xBF\xBD\n"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanFormatTest, ::testing::ValuesIn(kFormatCases), caseName<ScanCase>);
+
+// Japanese and Russian karaoke lines under auto: the set is detected from
+// the file's texts taken together.
+TEST(ScanEncodingTest, DetectsShiftJisAndCp1251) {
+    if (!MIDISCAN_HAS_DETECTOR) GTEST_SKIP() << "midiscan is built without a detector";
+    struct Case {
+        const char *name;
+        std::vector<std::string> lines;  // UTF-8
+        const char *charset;
+    };
+    const Case cases[] = {
+        {"shift_jis",
+         {"さくら さくら", "やよいの そらは", "みわたす かぎり", "かすみか くもか", "においぞ いずる"},
+         "SHIFT_JIS"},
+        {"cp1251",
+         {"Калинка, калинка, калинка моя!", "В саду ягода малинка, малинка моя!",
+          "Ах, под сосною, под зеленою", "Спать положите вы меня"},
+         "CP1251"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes events;
+        std::string expected;
+        for (const std::string &line : c.lines) {
+            // Encoded by the test's own iconv run through the shell would be
+            // circular; the bytes come from the converter of the platform.
+            const std::string utf8Path = writeScanFile(std::string("enc/") + c.name + ".txt", line);
+            const ScanResult encoded =
+                runShell("iconv -f UTF-8 -t " + std::string(c.charset) + " " + shellQuote(utf8Path));
+            ASSERT_EQ(0, encoded.status);
+            events = events + text(0, 5, "/" + encoded.out);
+            expected += line + "\n";
+        }
+        const std::string path = writeScanFile(std::string("enc/") + c.name + ".mid", str(file(1, 96, {events})));
+        const ScanResult result = runMidiscan({"--lyrics", path});
+        EXPECT_EQ(expected, result.out);
+        EXPECT_EQ(0, result.status);
+    }
+}
+
+struct LyricsCase {
+    const char *name;
+    Bytes input;
+    std::string out;
+};
+
+class ScanLyricsTest : public ::testing::TestWithParam<LyricsCase> {};
+
+TEST_P(ScanLyricsTest, PlainLines) {
+    const LyricsCase &c = GetParam();
+    const std::string path = writeScanFile(std::string("lyrics/") + c.name + ".kar", str(c.input));
+    const ScanResult result = runMidiscan({"--lyrics", path});
+    EXPECT_EQ(c.out, result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
+}
+
+const LyricsCase kLyricsCases[] = {
+    {"LyricEventsOfTheFirstTrackWithAny",
+     file(1, 96, {text(0, 3, "Title"),
+                  text(0, 5, "Twin") + text(0, 5, "kle  ") + text(0, 5, "/lit") + text(0, 5, "tle\r") +
+                      text(0, 5, "star\n") + text(0, 5, "\\How") + text(0, 1, "not sung"),
+                  text(0, 5, "second lyric track")}),
+     "Twinkle\nlittle\nstar\n\nHow\n"},
+    {"BreaksInARowAndAtTheEdgesCollapse",
+     file(1, 96, {text(0, 5, "\\") + text(0, 5, "/a \r") + text(0, 5, "\\\n") + text(0, 5, "\\b") +
+                  text(0, 5, "/ ") + text(0, 5, "\n")}),
+     "a\n\nb\n"},
+    {"KaraokeTextsOfTheSingingTrack",
+     file(1, 96, {text(0, 1, "@KMIDI KARAOKE FILE") + text(0, 1, "@Tnot a lyric"),
+                  text(0, 1, "@LENGL") + text(0, 1, "\\Hel") + text(0, 1, "lo ") + text(0, 1, "/world"),
+                  text(0, 1, "other track") + text(0, 5, "a lyric event")}),
+     "Hello\nworld\n"},
+    {"KaraokeWithoutLanguageTagsReadsEveryTrack",
+     file(1, 96, {text(0, 1, "@Kkar") + text(0, 1, "one "), text(0, 1, "two")}), "one two\n"},
+    {"NoLyrics", file(1, 96, {text(0, 3, "Title")}), ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanLyricsTest, ::testing::ValuesIn(kLyricsCases), caseName<LyricsCase>);
+
+// A record larger than the output's buffer, streamed and held alike.
+TEST(ScanFormatTest, ALargeTextIsWrittenWhole) {
+    std::string big;
+    for (int i = 0; i < 40000; ++i) big += "a\\b\t";  // 5 bytes, 7 when escaped
+    const std::string path = writeScanFile("big/big.mid", str(file(1, 96, {text(0, 1, big) + text(0, 5, "end")})));
+    std::string escapedText;
+    for (int i = 0; i < 40000; ++i) escapedText += "a\\\\b\\t";
+    const std::string expected = escaped(path) + "\t0\t0\t0.000000\ttext\t" + escapedText + "\n" +
+                                 escaped(path) + "\t0\t0\t0.000000\tlyric\tend\n";
+    for (const char *encoding : {"auto", "latin1"}) {
+        SCOPED_TRACE(encoding);
+        const ScanResult result = runMidiscan({"-e", encoding, path});
+        EXPECT_TRUE(result.out == expected) << result.out.size() << " bytes, not " << expected.size();
+        EXPECT_EQ(0, result.status);
+    }
+}
+
+namespace fs = std::filesystem;
+
+// A directory: its MIDI files in byte order of their paths, subfolders
+// included, other names left out; --lyrics names each file as head does.
+TEST(ScanWalkTest, DirectoriesInByteOrder) {
+    const std::string dir = scanScratchDir() + "/walk";
+    const Bytes song = file(1, 96, {text(0, 5, "la")});
+    for (const char *name : {"b.mid", "A.MID", "sub/c.Kar", "sub/deeper/d.smf", "e.midi", "f.rmi",
+                             "notes.txt", "g.mid.bak", "Z-sub/h.mid"})
+        writeScanFile(std::string("walk/") + name, str(song));
+    const ScanResult result = runMidiscan({"-t", "lyric", dir});
+    std::string expected;
+    for (const char *name : {"A.MID", "Z-sub/h.mid", "b.mid", "e.midi", "f.rmi", "sub/c.Kar",
+                             "sub/deeper/d.smf"})
+        expected += escaped((fs::path(dir) / fs::path(name).make_preferred()).string()) +
+                    "\t0\t0\t0.000000\tlyric\tla\n";
+    EXPECT_EQ(expected, result.out);
+    EXPECT_EQ(0, result.status);
+
+    const ScanResult lyrics = runMidiscan({"--lyrics", dir + "/b.mid", dir + "/e.midi"});
+    EXPECT_EQ("==> " + escaped(dir) + "/b.mid <==\nla\n\n==> " + escaped(dir) + "/e.midi <==\nla\n",
+              lyrics.out);
+}
+
+// Failures are reported per input, and the scan goes on; the reader used
+// after a failure reads the next file exactly as a fresh one.
+TEST(ScanFailureTest, EachInputOnItsOwn) {
+    const std::string good = writeScanFile("fail/good.mid", str(file(1, 96, {text(0, 3, "good")})));
+    const std::string bad = writeScanFile("fail/bad.mid", str(mthd(1, 1, 96) + mtrk(hex("00 ff 03 05 41"))));
+    const std::string missing = scanScratchDir() + "/fail/missing.mid";
+    const std::string line = "\t0\t0\t0.000000\ttrack_name\tgood\n";
+
+    ScanResult result = runMidiscan({good, bad, good});
+    EXPECT_EQ(escaped(good) + line + escaped(good) + line, result.out);
+    EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd, result.err);
+    EXPECT_EQ(1, result.status);
+
+    result = runMidiscan({bad, missing, good});
+    EXPECT_EQ(escaped(good) + line, result.out);
+    EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd + "midiscan: " + missing +
+                  ": No such file or directory" + kErrEnd,
+              result.err);
+    EXPECT_EQ(2, result.status);
+}
+
+TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string hint = std::string("Try 'midiscan --help' for more information.") + kErrEnd;
+    const Case cases[] = {
+        {{"-t", "lyrics"}, 2, "midiscan: unknown type 'lyrics'" + std::string(kErrEnd) + hint},
+        {{"-t", "16"}, 2, "midiscan: unknown type '16'" + std::string(kErrEnd) + hint},
+        {{"-e", "no-such-set"}, 2, "midiscan: unknown encoding 'no-such-set'" + std::string(kErrEnd) + hint},
+        {{"--bogus"}, 2, "midiscan: unknown option '--bogus'" + std::string(kErrEnd) + hint},
+        {{"--json", "--header"}, 2,
+         "midiscan: --header is for the tab-separated output, not --json" + std::string(kErrEnd) + hint},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const ScanResult result = runMidiscan(c.args);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(c.err, result.err);
+        EXPECT_EQ(c.status, result.status);
+    }
+    const ScanResult version = runMidiscan({"--version"});
+    EXPECT_EQ("midiscan " MIDISCAN_VERSION, version.out.substr(0, version.out.find_first_of("\r\n")));
+    EXPECT_EQ(0, version.status);
+    const ScanResult help = runMidiscan({"--help"});
+    EXPECT_EQ(0u, help.out.find("Usage: midiscan [OPTION]... [FILE|DIR]..."));
+    EXPECT_EQ(0, help.status);
+    // "--" ends the options: a file may be called "--json".
+    writeScanFile("opts/--json", str(file(1, 96, {text(0, 1, "x")})));
+#if defined(_WIN32)
+    const char *changeDir = "cd /d ";
+#else
+    const char *changeDir = "cd ";
+#endif
+    const ScanResult dashes =
+        runShell(changeDir + shellQuote(scanScratchDir() + "/opts") + " && MIDISCAN -- --json");
+    EXPECT_EQ("--json\t0\t0\t0.000000\ttext\tx\n", dashes.out);
+}
+
+#if !defined(_WIN32)
+TEST(ScanWalkTest, LinksToDirectoriesAreNotFollowed) {
+    const std::string dir = scanScratchDir() + "/links";
+    writeScanFile("links/real/a.mid", str(file(1, 96, {text(0, 1, "a")})));
+    fs::create_directory_symlink(dir + "/real", dir + "/link");
+    fs::create_symlink(dir + "/real/a.mid", dir + "/b.mid");
+    const ScanResult result = runMidiscan({dir});
+    EXPECT_EQ(dir + "/b.mid\t0\t0\t0.000000\ttext\ta\n" + dir + "/real/a.mid\t0\t0\t0.000000\ttext\ta\n",
+              result.out);
+}
+
+// A path's bytes that are not valid UTF-8: \xHH in TSV, U+FFFD in JSON.
+TEST(ScanWalkTest, PathBytesThatAreNotUtf8) {
+    const std::string path = writeScanFile("paths/caf\xE9\t.mid", str(file(1, 96, {text(0, 1, "x")})));
+    const std::string dir = scanScratchDir() + "/paths";
+    EXPECT_EQ(dir + "/caf\\xe9\\t.mid\t0\t0\t0.000000\ttext\tx\n", runMidiscan({dir}).out);
+    EXPECT_NE(std::string::npos, runMidiscan({"--json", dir})
+                                     .out.find("{\"file\":\"" + dir + "/caf\xEF\xBF\xBD\\t.mid\","));
+}
+
+TEST(ScanFailureTest, OutputThatCannotBeWritten) {
+    const std::string song = writeScanFile("out/song.mid", str(file(1, 96, {text(0, 1, "x")})));
+    const std::string q = shellQuote(song);
+    // A full disk.
+    ScanResult result = runShell("MIDISCAN " + q + " > /dev/full");
+    EXPECT_EQ("midiscan: write error: No space left on device\n", result.err);
+    EXPECT_EQ(2, result.status);
+    // A closed pipe, with SIGPIPE ignored and at its default. Many lines, so
+    // that the writes go on after the reader has gone.
+    Bytes many;
+    for (int i = 0; i < 20000; ++i) many = many + text(0, 1, "a line of text");
+    const std::string big = shellQuote(writeScanFile("out/big.mid", str(file(1, 96, {many}))));
+    result = runShell("bash -c \"trap '' PIPE; MIDISCAN " + big + " | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"");
+    EXPECT_EQ("midiscan: write error: Broken pipe\n", result.err);
+    EXPECT_EQ(2, result.status);
+    result = runShell("bash -c \"MIDISCAN " + big + " | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"");
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(128 + 13, result.status);  // SIGPIPE, as cat ends
+}
+#endif
+
+}  // namespace
