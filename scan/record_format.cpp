@@ -181,11 +181,12 @@ void RecordWriter::startFile(std::string_view label) {
     std::memcpy(labelBlock_, label_.data(), std::min(label_.size(), sizeof labelBlock_));
 }
 
-void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text) {
+template <typename WriteText>
+void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
+                               WriteText writeText) {
     // The whole record is formatted straight into the output's buffer; a
     // record larger than the buffer goes through a block of its own.
-    const std::size_t most = label_.size() + 400 + text.size() * (json_ ? kJsonGrowth : kTsvGrowth) +
-                             (hex_ ? 2 * event.length : 0);
+    const std::size_t most = label_.size() + 400 + textMost + (hex_ ? 2 * event.length : 0);
     char *start = out_.reserve(most);
     if (start == nullptr) {
         big_.resize(most);
@@ -210,7 +211,7 @@ void RecordWriter::write(const TextEvent &event, const EventTime &time, std::str
         at = copy(at, ",\"kind\":\"");
         at = copy(at, typeName(event.type));
         at = copy(at, "\",\"text\":\"");
-        at = escapeJson(at, text);
+        at = writeText(at);
         *at++ = '"';
     } else {
         *at++ = '\t';
@@ -220,7 +221,7 @@ void RecordWriter::write(const TextEvent &event, const EventTime &time, std::str
         const TypeColumn &column = kTypeColumns[static_cast<std::size_t>(event.type & 0x0F)];
         std::memcpy(at, column.text, sizeof column.text);
         at += column.length;
-        at = escapeTsv(at, text);
+        at = writeText(at);
     }
     if (hex_) {
         at = copy(at, json_ ? ",\"hex\":\"" : "\t");
@@ -236,6 +237,50 @@ void RecordWriter::write(const TextEvent &event, const EventTime &time, std::str
     } else {
         out_.commit(count);
     }
+}
+
+void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text) {
+    const std::size_t growth = json_ ? kJsonGrowth : kTsvGrowth;
+    writeRecord(event, time, text.size() * growth, [&](char *at) {
+        return json_ ? escapeJson(at, text) : escapeTsv(at, text);
+    });
+}
+
+const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &decoder) {
+    if (!escapes_.empty() && escapes_.back().first == &decoder) return *escapes_.back().second;
+    auto found = std::find_if(escapes_.begin(), escapes_.end(),
+                              [&](const auto &entry) { return entry.first == &decoder; });
+    if (found == escapes_.end()) {
+        auto escapes = std::make_unique<ByteEscapes>();
+        for (unsigned value = 0; value < 256; ++value) {
+            const std::string_view text = decoder.byteText(static_cast<unsigned char>(value));
+            char *start = escapes->text[value];
+            char *end = json_ ? escapeJson(start, text) : escapeTsv(start, text);
+            escapes->length[value] = static_cast<unsigned char>(end - start);
+        }
+        escapes_.emplace_back(&decoder, std::move(escapes));
+        found = escapes_.end() - 1;
+    }
+    // The last one used is looked at first.
+    std::iter_swap(found, escapes_.end() - 1);
+    return *escapes_.back().second;
+}
+
+void RecordWriter::write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
+                         std::string &scratch) {
+    if (!decoder.bytewise()) {
+        write(event, time, decoder.view(event.data, event.length, scratch));
+        return;
+    }
+    const ByteEscapes &escapes = escapesFor(decoder);
+    writeRecord(event, time, event.length * sizeof escapes.text[0], [&](char *at) {
+        for (std::size_t i = 0; i < event.length; ++i) {
+            const unsigned char c = event.data[i];
+            std::memcpy(at, escapes.text[c], sizeof escapes.text[c]);
+            at += escapes.length[c];
+        }
+        return at;
+    });
 }
 
 }  // namespace scan

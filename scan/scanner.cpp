@@ -115,8 +115,7 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
         return;
     }
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
-    writer_.write(event, tempo_.at(event.track, event.tick),
-                  decoder_.view(event.data, event.length, decoded_));
+    writer_.write(event, tempo_.at(event.track, event.tick), decoder_, decoded_);
     if (out_.failed()) throw OutputStopped{};
 }
 
@@ -170,8 +169,7 @@ void Scanner::writeHeld() {
     }
     held_.forEach([&](const TextEvent &event) {
         if (!settings_.types[static_cast<std::size_t>(event.type)]) return;
-        writer_.write(event, tempo_.at(event.track, event.tick),
-                      chosen_->view(event.data, event.length, decoded_));
+        writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
     });
 }
 
