@@ -1,20 +1,10 @@
 // Runs the built miditext command as a separate process.
 #pragma once
 
+#include "run_process.h"
+
 #include <string>
 #include <vector>
-
-struct CommandResult {
-    int status = -1;
-    std::string out;  // standard output, as bytes
-    std::string err;  // standard error, as bytes
-};
-
-// A scratch folder of this test process's own, removed at exit.
-const std::string &scratchDir();
-
-// Writes `bytes` to a new file in the scratch folder and returns its path.
-std::string writeScratchFile(const std::string &name, const std::string &bytes);
 
 // Runs miditext with `args` (each quoted for the shell), standard input from
 // `stdinPath` (or an empty input), standard output and error to files.

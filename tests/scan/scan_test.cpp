@@ -64,13 +64,13 @@ class ScanFormatTest : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanFormatTest, NamedFileAndStandardInput) {
     const ScanCase &c = GetParam();
-    const std::string path = writeScanFile(std::string(c.name) + "/f.mid", str(c.input));
+    const std::string path = writeScratchFile(std::string(c.name) + "/f.mid", str(c.input));
     for (bool fromStdin : {false, true}) {
         SCOPED_TRACE(fromStdin ? "standard input" : "named file");
         std::vector<std::string> args = c.args;
         if (!fromStdin) args.push_back(path);
         const std::string label = fromStdin ? "-" : path;
-        const ScanResult result = runMidiscan(args, fromStdin ? path : "");
+        const CommandResult result = runMidiscan(args, fromStdin ? path : "");
         EXPECT_EQ(withLabel(c.out, label), result.out);
         EXPECT_EQ(c.err.empty() ? "" : "midiscan: " + label + ": " + c.err + kErrEnd, result.err);
         EXPECT_EQ(c.status, result.status);
@@ -194,15 +194,15 @@ TEST(ScanEncodingTest, DetectsShiftJisAndCp1251) {
         for (const std::string &line : c.lines) {
             // Encoded by the test's own iconv run through the shell would be
             // circular; the bytes come from the converter of the platform.
-            const std::string utf8Path = writeScanFile(std::string("enc/") + c.name + ".txt", line);
-            const ScanResult encoded =
+            const std::string utf8Path = writeScratchFile(std::string("enc/") + c.name + ".txt", line);
+            const CommandResult encoded =
                 runShell("iconv -f UTF-8 -t " + std::string(c.charset) + " " + shellQuote(utf8Path));
             ASSERT_EQ(0, encoded.status);
             events = events + text(0, 5, "/" + encoded.out);
             expected += line + "\n";
         }
-        const std::string path = writeScanFile(std::string("enc/") + c.name + ".mid", str(file(1, 96, {events})));
-        const ScanResult result = runMidiscan({"--lyrics", path});
+        const std::string path = writeScratchFile(std::string("enc/") + c.name + ".mid", str(file(1, 96, {events})));
+        const CommandResult result = runMidiscan({"--lyrics", path});
         EXPECT_EQ(expected, result.out);
         EXPECT_EQ(0, result.status);
     }
@@ -218,8 +218,8 @@ class ScanLyricsTest : public ::testing::TestWithParam<LyricsCase> {};
 
 TEST_P(ScanLyricsTest, PlainLines) {
     const LyricsCase &c = GetParam();
-    const std::string path = writeScanFile(std::string("lyrics/") + c.name + ".kar", str(c.input));
-    const ScanResult result = runMidiscan({"--lyrics", path});
+    const std::string path = writeScratchFile(std::string("lyrics/") + c.name + ".kar", str(c.input));
+    const CommandResult result = runMidiscan({"--lyrics", path});
     EXPECT_EQ(c.out, result.out);
     EXPECT_EQ("", result.err);
     EXPECT_EQ(0, result.status);
@@ -252,14 +252,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanLyricsTest, ::testing::ValuesIn(kLyricsCases
 TEST(ScanFormatTest, ALargeTextIsWrittenWhole) {
     std::string big;
     for (int i = 0; i < 40000; ++i) big += "a\\b\t";  // 5 bytes, 7 when escaped
-    const std::string path = writeScanFile("big/big.mid", str(file(1, 96, {text(0, 1, big) + text(0, 5, "end")})));
+    const std::string path = writeScratchFile("big/big.mid", str(file(1, 96, {text(0, 1, big) + text(0, 5, "end")})));
     std::string escapedText;
     for (int i = 0; i < 40000; ++i) escapedText += "a\\\\b\\t";
     const std::string expected = escaped(path) + "\t0\t0\t0.000000\ttext\t" + escapedText + "\n" +
                                  escaped(path) + "\t0\t0\t0.000000\tlyric\tend\n";
     for (const char *encoding : {"auto", "latin1"}) {
         SCOPED_TRACE(encoding);
-        const ScanResult result = runMidiscan({"-e", encoding, path});
+        const CommandResult result = runMidiscan({"-e", encoding, path});
         EXPECT_TRUE(result.out == expected) << result.out.size() << " bytes, not " << expected.size();
         EXPECT_EQ(0, result.status);
     }
@@ -270,12 +270,12 @@ namespace fs = std::filesystem;
 // A directory: its MIDI files in byte order of their paths, subfolders
 // included, other names left out; --lyrics names each file as head does.
 TEST(ScanWalkTest, DirectoriesInByteOrder) {
-    const std::string dir = scanScratchDir() + "/walk";
+    const std::string dir = scratchDir() + "/walk";
     const Bytes song = file(1, 96, {text(0, 5, "la")});
     for (const char *name : {"b.mid", "A.MID", "sub/c.Kar", "sub/deeper/d.smf", "e.midi", "f.rmi",
                              "notes.txt", "g.mid.bak", "Z-sub/h.mid"})
-        writeScanFile(std::string("walk/") + name, str(song));
-    const ScanResult result = runMidiscan({"-t", "lyric", dir});
+        writeScratchFile(std::string("walk/") + name, str(song));
+    const CommandResult result = runMidiscan({"-t", "lyric", dir});
     std::string expected;
     for (const char *name : {"A.MID", "Z-sub/h.mid", "b.mid", "e.midi", "f.rmi", "sub/c.Kar",
                              "sub/deeper/d.smf"})
@@ -284,7 +284,7 @@ TEST(ScanWalkTest, DirectoriesInByteOrder) {
     EXPECT_EQ(expected, result.out);
     EXPECT_EQ(0, result.status);
 
-    const ScanResult lyrics = runMidiscan({"--lyrics", dir + "/b.mid", dir + "/e.midi"});
+    const CommandResult lyrics = runMidiscan({"--lyrics", dir + "/b.mid", dir + "/e.midi"});
     EXPECT_EQ("==> " + escaped(dir) + "/b.mid <==\nla\n\n==> " + escaped(dir) + "/e.midi <==\nla\n",
               lyrics.out);
 }
@@ -292,12 +292,12 @@ TEST(ScanWalkTest, DirectoriesInByteOrder) {
 // Failures are reported per input, and the scan goes on; the reader used
 // after a failure reads the next file exactly as a fresh one.
 TEST(ScanFailureTest, EachInputOnItsOwn) {
-    const std::string good = writeScanFile("fail/good.mid", str(file(1, 96, {text(0, 3, "good")})));
-    const std::string bad = writeScanFile("fail/bad.mid", str(mthd(1, 1, 96) + mtrk(hex("00 ff 03 05 41"))));
-    const std::string missing = scanScratchDir() + "/fail/missing.mid";
+    const std::string good = writeScratchFile("fail/good.mid", str(file(1, 96, {text(0, 3, "good")})));
+    const std::string bad = writeScratchFile("fail/bad.mid", str(mthd(1, 1, 96) + mtrk(hex("00 ff 03 05 41"))));
+    const std::string missing = scratchDir() + "/fail/missing.mid";
     const std::string line = "\t0\t0\t0.000000\ttrack_name\tgood\n";
 
-    ScanResult result = runMidiscan({good, bad, good});
+    CommandResult result = runMidiscan({good, bad, good});
     EXPECT_EQ(escaped(good) + line + escaped(good) + line, result.out);
     EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd, result.err);
     EXPECT_EQ(1, result.status);
@@ -327,61 +327,61 @@ TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[0]);
-        const ScanResult result = runMidiscan(c.args);
+        const CommandResult result = runMidiscan(c.args);
         EXPECT_EQ("", result.out);
         EXPECT_EQ(c.err, result.err);
         EXPECT_EQ(c.status, result.status);
     }
-    const ScanResult version = runMidiscan({"--version"});
+    const CommandResult version = runMidiscan({"--version"});
     EXPECT_EQ("midiscan " MIDISCAN_VERSION, version.out.substr(0, version.out.find_first_of("\r\n")));
     EXPECT_EQ(0, version.status);
-    const ScanResult help = runMidiscan({"--help"});
+    const CommandResult help = runMidiscan({"--help"});
     EXPECT_EQ(0u, help.out.find("Usage: midiscan [OPTION]... [FILE|DIR]..."));
     EXPECT_EQ(0, help.status);
     // "--" ends the options: a file may be called "--json".
-    writeScanFile("opts/--json", str(file(1, 96, {text(0, 1, "x")})));
+    writeScratchFile("opts/--json", str(file(1, 96, {text(0, 1, "x")})));
 #if defined(_WIN32)
     const char *changeDir = "cd /d ";
 #else
     const char *changeDir = "cd ";
 #endif
-    const ScanResult dashes =
-        runShell(changeDir + shellQuote(scanScratchDir() + "/opts") + " && MIDISCAN -- --json");
+    const CommandResult dashes =
+        runShell(changeDir + shellQuote(scratchDir() + "/opts") + " && MIDISCAN -- --json");
     EXPECT_EQ("--json\t0\t0\t0.000000\ttext\tx\n", dashes.out);
 }
 
 #if !defined(_WIN32)
 TEST(ScanWalkTest, LinksToDirectoriesAreNotFollowed) {
-    const std::string dir = scanScratchDir() + "/links";
-    writeScanFile("links/real/a.mid", str(file(1, 96, {text(0, 1, "a")})));
+    const std::string dir = scratchDir() + "/links";
+    writeScratchFile("links/real/a.mid", str(file(1, 96, {text(0, 1, "a")})));
     fs::create_directory_symlink(dir + "/real", dir + "/link");
     fs::create_symlink(dir + "/real/a.mid", dir + "/b.mid");
-    const ScanResult result = runMidiscan({dir});
+    const CommandResult result = runMidiscan({dir});
     EXPECT_EQ(dir + "/b.mid\t0\t0\t0.000000\ttext\ta\n" + dir + "/real/a.mid\t0\t0\t0.000000\ttext\ta\n",
               result.out);
 }
 
 // A path's bytes that are not valid UTF-8: \xHH in TSV, U+FFFD in JSON.
 TEST(ScanWalkTest, PathBytesThatAreNotUtf8) {
-    const std::string path = writeScanFile("paths/caf\xE9\t.mid", str(file(1, 96, {text(0, 1, "x")})));
-    const std::string dir = scanScratchDir() + "/paths";
+    const std::string path = writeScratchFile("paths/caf\xE9\t.mid", str(file(1, 96, {text(0, 1, "x")})));
+    const std::string dir = scratchDir() + "/paths";
     EXPECT_EQ(dir + "/caf\\xe9\\t.mid\t0\t0\t0.000000\ttext\tx\n", runMidiscan({dir}).out);
     EXPECT_NE(std::string::npos, runMidiscan({"--json", dir})
                                      .out.find("{\"file\":\"" + dir + "/caf\xEF\xBF\xBD\\t.mid\","));
 }
 
 TEST(ScanFailureTest, OutputThatCannotBeWritten) {
-    const std::string song = writeScanFile("out/song.mid", str(file(1, 96, {text(0, 1, "x")})));
+    const std::string song = writeScratchFile("out/song.mid", str(file(1, 96, {text(0, 1, "x")})));
     const std::string q = shellQuote(song);
     // A full disk.
-    ScanResult result = runShell("MIDISCAN " + q + " > /dev/full");
+    CommandResult result = runShell("MIDISCAN " + q + " > /dev/full");
     EXPECT_EQ("midiscan: write error: No space left on device\n", result.err);
     EXPECT_EQ(2, result.status);
     // A closed pipe, with SIGPIPE ignored and at its default. Many lines, so
     // that the writes go on after the reader has gone.
     Bytes many;
     for (int i = 0; i < 20000; ++i) many = many + text(0, 1, "a line of text");
-    const std::string big = shellQuote(writeScanFile("out/big.mid", str(file(1, 96, {many}))));
+    const std::string big = shellQuote(writeScratchFile("out/big.mid", str(file(1, 96, {many}))));
     result = runShell("bash -c \"trap '' PIPE; MIDISCAN " + big + " | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"");
     EXPECT_EQ("midiscan: write error: Broken pipe\n", result.err);
     EXPECT_EQ(2, result.status);
