@@ -25,11 +25,14 @@ char *twoDigits(char *out, std::uint32_t value) {
 }
 
 // numerator / denominator and its remainder. Below 2^52 the product with
-// the inverse is off by at most one, and is corrected.
+// the inverse is off by at most one, and is corrected. The conversions go
+// through signed integers, which the processor converts in one step, where
+// unsigned ones take a sequence.
 void divide(std::uint64_t numerator, std::uint64_t denominator, double inverse,
             std::uint64_t &quotient, std::uint64_t &remainder) {
     if ((numerator >> 52) == 0 && (denominator >> 52) == 0) {
-        auto q = static_cast<std::uint64_t>(double(numerator) * inverse);
+        const double estimate = double(static_cast<std::int64_t>(numerator)) * inverse;
+        auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(estimate));
         if (q * denominator > numerator) --q;
         std::uint64_t r = numerator - q * denominator;
         if (r >= denominator) {
@@ -44,23 +47,41 @@ void divide(std::uint64_t numerator, std::uint64_t denominator, double inverse,
     remainder = numerator % denominator;
 }
 
+// The number of decimal digits of `value`, at least one.
+std::size_t digitCount(std::uint64_t value) {
+    if (value < 100000000) {
+        if (value < 10000) return value < 100 ? (value < 10 ? 1 : 2) : (value < 1000 ? 3 : 4);
+        return value < 1000000 ? (value < 100000 ? 5 : 6) : (value < 10000000 ? 7 : 8);
+    }
+    std::size_t count = 9;
+    for (std::uint64_t bound = 1000000000; count < 20 && value >= bound; bound *= 10) ++count;
+    return count;
+}
+
 }  // namespace
 
 char *formatDecimal(char *out, std::uint64_t value) {
-    // The digits are counted first, then written in place from the right,
-    // two at a time: no copy of a length known only at run time.
-    std::size_t count = 1;
-    for (std::uint64_t bound = 10; count < 20 && value >= bound; bound *= 10) ++count;
+    // The count comes from comparisons alone, which the branch predictor
+    // settles at once for numbers that grow slowly, as ticks and times do:
+    // the next field's position never waits for the digits.
+    const std::size_t count = digitCount(value);
     char *at = out + count;
-    while (value >= 100) {
+    // Below 2^32 (nearly always) the divisions by 100 are 32-bit products.
+    while (value > 0xFFFFFFFFu) {
         at -= 2;
         std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
         value /= 100;
     }
-    if (value >= 10) {
-        std::memcpy(at - 2, &kDigitPairs[2 * value], 2);
+    auto small = static_cast<std::uint32_t>(value);
+    while (small >= 100) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * (small % 100)], 2);
+        small /= 100;
+    }
+    if (small >= 10) {
+        std::memcpy(at - 2, &kDigitPairs[2 * small], 2);
     } else {
-        at[-1] = static_cast<char>('0' + value);
+        at[-1] = static_cast<char>('0' + small);
     }
     return out + count;
 }
