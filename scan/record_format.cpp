@@ -178,31 +178,40 @@ void RecordWriter::startFile(std::string_view label) {
         appendTsvField(label_, label);
         label_ += '\t';
     }
-    std::memcpy(labelBlock_, label_.data(), std::min(label_.size(), sizeof labelBlock_));
+    prefixTrack_ = kNoTrack;
+}
+
+void RecordWriter::startTrack(std::uint32_t track) {
+    prefix_ = label_;
+    char digits[20];
+    prefix_.append(digits, decimal(digits, track));
+    prefix_ += json_ ? ",\"tick\":" : "\t";
+    std::memcpy(prefixBlock_, prefix_.data(), std::min(prefix_.size(), sizeof prefixBlock_));
+    prefixTrack_ = track;
 }
 
 template <typename WriteText>
 void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
                                WriteText writeText) {
+    // The label and track change seldom: they are written once as a prefix.
+    if (event.track != prefixTrack_) startTrack(event.track);
     // The whole record is formatted straight into the output's buffer; a
     // record larger than the buffer goes through a block of its own.
-    const std::size_t most = label_.size() + 400 + textMost + (hex_ ? 2 * event.length : 0);
+    const std::size_t most = prefix_.size() + 400 + textMost + (hex_ ? 2 * event.length : 0);
     char *start = out_.reserve(most);
     if (start == nullptr) {
         big_.resize(most);
         start = big_.data();
     }
     char *at = start;
-    if (label_.size() <= sizeof labelBlock_) {
+    if (prefix_.size() <= sizeof prefixBlock_) {
         // A fixed-size copy is a few moves, where a copy of any length is a call.
-        std::memcpy(at, labelBlock_, sizeof labelBlock_);
-        at += label_.size();
+        std::memcpy(at, prefixBlock_, sizeof prefixBlock_);
+        at += prefix_.size();
     } else {
-        at = copy(at, label_);
+        at = copy(at, prefix_);
     }
-    at = decimal(at, event.track);
     if (json_) {
-        at = copy(at, ",\"tick\":");
         at = decimal(at, event.readerTick());
         at = copy(at, ",\"seconds\":");
         at = time.defined() ? formatShortest(at, time) : copy(at, "null");
@@ -214,7 +223,6 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
         at = writeText(at);
         *at++ = '"';
     } else {
-        *at++ = '\t';
         at = decimal(at, event.readerTick());
         *at++ = '\t';
         if (time.defined()) at = formatFixed6(at, time);

@@ -6,6 +6,7 @@
 #include "text_decoder.h"
 #include "text_event.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,13 +53,20 @@ private:
     template <typename WriteText>
     void writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
                      WriteText writeText);
+    void startTrack(std::uint32_t track);
 
     Output &out_;
     bool json_;
     bool hex_;
-    std::string label_;      // escaped once per file, with the separator after it
-    std::vector<char> big_;  // a record too large for the output's buffer
-    char labelBlock_[64] = {};  // a short label_, for a copy of fixed size
+    // No track's prefix is made yet: above every track number.
+    static constexpr std::uint64_t kNoTrack = std::uint64_t{1} << 32;
+
+    std::string label_;  // escaped once per file, with the separator after it
+    // label_, the track and the separator after it, made when the track changes.
+    std::string prefix_;
+    std::uint64_t prefixTrack_ = kNoTrack;
+    char prefixBlock_[64] = {};  // a short prefix_, for a copy of fixed size
+    std::vector<char> big_;      // a record too large for the output's buffer
     // Per decoder of the run (they live as long as the run): its escapes.
     std::vector<std::pair<const TextDecoder *, std::unique_ptr<ByteEscapes>>> escapes_;
 };
