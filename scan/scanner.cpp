@@ -110,7 +110,7 @@ void Scanner::onTempo(int microsecondsPerQuarter) {
 void Scanner::onText(int type, int length, const unsigned char *data) {
     const TextEvent event{track_, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
     if (holding_) {
-        if (autoEncoding_ && allUtf8_) allUtf8_ = isValidUtf8(event.data, event.length);
+        if (autoEncoding_) sample(event);
         held_.add(event);
         return;
     }
@@ -128,6 +128,20 @@ TextDecoder *Scanner::decoderFor(const std::string &name) {
     return decoders_.back().second.get();
 }
 
+void Scanner::sample(const TextEvent &event) {
+    // Once the sample is full and a text is not UTF-8, nothing more is learnt.
+    if (!allUtf8_ && sample_.size() >= kDetectorSample) return;
+    if (isAscii(event.data, event.length)) return;
+    if (allUtf8_) allUtf8_ = isValidUtf8(event.data, event.length);
+    // The detector learns from bytes outside ASCII: it is given the texts
+    // that hold any, one per line, up to 256 KiB, far more than it needs to
+    // settle. They are kept as they are read, so that a file of millions of
+    // texts is not walked again for them.
+    if (sample_.size() >= kDetectorSample) return;
+    sample_.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
+    if (sample_.size() - blockEnds_.back() >= kDetectorBlock) blockEnds_.push_back(sample_.size());
+}
+
 void Scanner::chooseEncoding() {
     chosen_ = &decoder_;
     if (!autoEncoding_) return;
@@ -135,24 +149,11 @@ void Scanner::chooseEncoding() {
         chosen_ = decoderFor("UTF-8");
         return;
     }
-    // The detector learns from bytes outside ASCII: it is fed the texts
-    // that hold any, one per line, in blocks, up to 256 KiB, far more than it
-    // needs to settle, so that a file of millions of texts is not read twice
-    // over.
-    std::string block;
-    std::size_t fed = 0;
-    held_.forEach([&](const TextEvent &event) {
-        if (fed >= kDetectorSample ||
-            std::all_of(event.data, event.data + event.length, [](unsigned char c) { return c < 0x80; }))
-            return;
-        block.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
-        fed += event.length + 1;
-        if (block.size() >= kDetectorBlock) {
-            detector_.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
-            block.clear();
-        }
-    });
-    detector_.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
+    // Fed in the blocks they were gathered in, the last one as it stands.
+    blockEnds_.push_back(sample_.size());
+    for (std::size_t i = 1; i < blockEnds_.size(); ++i)
+        detector_.feed(reinterpret_cast<const unsigned char *>(sample_.data()) + blockEnds_[i - 1],
+                       blockEnds_[i] - blockEnds_[i - 1]);
     // A set that does not keep ASCII letters in place (UTF-16, named from a
     // byte order mark among the texts, for one) would garble every ASCII text
     // of the file: the fallback is the better guess.
@@ -183,6 +184,8 @@ Outcome Scanner::scan(std::FILE *in, std::string_view label, bool titled) {
     lastReaderTick_ = 0;
     tick_ = 0;
     allUtf8_ = true;
+    sample_.clear();
+    blockEnds_.assign(1, 0);
     held_.clear();
     tempo_.start(0, 0);
     writer_.startFile(label);

@@ -65,6 +65,7 @@ private:
     bool holds() const { return holding_; }
     std::uint64_t now();
     void writeHeld();
+    void sample(const TextEvent &event);
     void chooseEncoding();
     TextDecoder *decoderFor(const std::string &name);
 
@@ -92,6 +93,10 @@ private:
     std::uint32_t lastReaderTick_ = 0;
     std::uint64_t tick_ = 0;
     bool allUtf8_ = true;
+    // `auto`: the texts for the detector, and where each block of them ends
+    // (from 0).
+    std::string sample_;
+    std::vector<std::size_t> blockEnds_{0};
 };
 
 }  // namespace scan
