@@ -58,13 +58,28 @@ std::size_t digitCount(std::uint64_t value) {
     return count;
 }
 
+// 10^(n - 1) at n, the least number of n digits, for n from 1 to 20; 0 below
+// them and 2^64 - 1 above (2^64 - 1 itself is then counted each time).
+constexpr auto kPowers = [] {
+    std::array<std::uint64_t, 22> powers{};
+    std::uint64_t power = 1;
+    for (std::size_t n = 1; n <= 20; ++n, power *= 10) powers[n] = power;
+    powers[21] = ~std::uint64_t{0};
+    return powers;
+}();
+
 }  // namespace
 
-char *formatDecimal(char *out, std::uint64_t value) {
-    // The count comes from comparisons alone, which the branch predictor
-    // settles at once for numbers that grow slowly, as ticks and times do:
-    // the next field's position never waits for the digits.
-    const std::size_t count = digitCount(value);
+char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess) {
+    // A branch on the guess, which holds nearly always, lets the processor
+    // place the next field before the value is even known; a count computed
+    // from the value would make every later store of the record (and of the
+    // next) wait for it.
+    std::size_t count = guess.count;
+    if (value < kPowers[count] || value >= kPowers[count + 1]) {
+        count = digitCount(value);
+        guess.count = count;
+    }
     char *at = out + count;
     // Below 2^32 (nearly always) the divisions by 100 are 32-bit products.
     while (value > 0xFFFFFFFFu) {
@@ -86,7 +101,12 @@ char *formatDecimal(char *out, std::uint64_t value) {
     return out + count;
 }
 
-char *formatFixed6(char *out, const EventTime &time) {
+char *formatDecimal(char *out, std::uint64_t value) {
+    DigitGuess guess;
+    return formatDecimal(out, value, guess);
+}
+
+char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess) {
     if (time.kind == EventTime::Kind::Exact) {
         // Rounded to whole microseconds from the exact fraction; a tie is
         // left to the double below, rounded as printf rounds it.
@@ -98,7 +118,7 @@ char *formatFixed6(char *out, const EventTime &time) {
             micros += remainder > rest ? 1 : 0;
             const std::uint64_t whole = micros / 1000000;
             auto fraction = static_cast<std::uint32_t>(micros % 1000000);
-            out = formatDecimal(out, whole);
+            out = formatDecimal(out, whole, guess);
             *out++ = '.';
             out = twoDigits(out, fraction / 10000);
             out = twoDigits(out, fraction / 100 % 100);
@@ -106,6 +126,11 @@ char *formatFixed6(char *out, const EventTime &time) {
         }
     }
     return std::to_chars(out, out + 330, time.seconds(), std::chars_format::fixed, 6).ptr;
+}
+
+char *formatFixed6(char *out, const EventTime &time) {
+    DigitGuess guess;
+    return formatFixed6(out, time, guess);
 }
 
 char *formatShortest(char *out, const EventTime &time) {

@@ -123,12 +123,17 @@ char *copy(char *out, std::string_view text) {
     return out + text.size();
 }
 
-char *decimal(char *out, std::int64_t value) {
+char *decimal(char *out, std::int64_t value, DigitGuess &guess) {
     if (value < 0) {
         *out++ = '-';
-        return formatDecimal(out, 0 - static_cast<std::uint64_t>(value));
+        return formatDecimal(out, 0 - static_cast<std::uint64_t>(value), guess);
     }
-    return formatDecimal(out, static_cast<std::uint64_t>(value));
+    return formatDecimal(out, static_cast<std::uint64_t>(value), guess);
+}
+
+char *decimal(char *out, std::int64_t value) {
+    DigitGuess guess;
+    return decimal(out, value, guess);
 }
 
 // The TSV type column with the tabs around it, padded for a fixed-size copy.
@@ -212,7 +217,7 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
         at = copy(at, prefix_);
     }
     if (json_) {
-        at = decimal(at, event.readerTick());
+        at = decimal(at, event.readerTick(), tickDigits_);
         at = copy(at, ",\"seconds\":");
         at = time.defined() ? formatShortest(at, time) : copy(at, "null");
         at = copy(at, ",\"type\":");
@@ -223,9 +228,9 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
         at = writeText(at);
         *at++ = '"';
     } else {
-        at = decimal(at, event.readerTick());
+        at = decimal(at, event.readerTick(), tickDigits_);
         *at++ = '\t';
-        if (time.defined()) at = formatFixed6(at, time);
+        if (time.defined()) at = formatFixed6(at, time, secondsDigits_);
         const TypeColumn &column = kTypeColumns[static_cast<std::size_t>(event.type & 0x0F)];
         std::memcpy(at, column.text, sizeof column.text);
         at += column.length;

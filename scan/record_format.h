@@ -1,6 +1,7 @@
 // The two record formats: tab-separated lines and JSON Lines.
 #pragma once
 
+#include "number_format.h"
 #include "output.h"
 #include "tempo_map.h"
 #include "text_decoder.h"
@@ -67,6 +68,8 @@ private:
     std::uint64_t prefixTrack_ = kNoTrack;
     char prefixBlock_[64] = {};  // a short prefix_, for a copy of fixed size
     std::vector<char> big_;      // a record too large for the output's buffer
+    DigitGuess tickDigits_;      // the last record's, tried first
+    DigitGuess secondsDigits_;   // of the whole seconds
     // Per decoder of the run (they live as long as the run): its escapes.
     std::vector<std::pair<const TextDecoder *, std::unique_ptr<ByteEscapes>>> escapes_;
 };

@@ -36,8 +36,27 @@ std::vector<std::uint64_t> edgeValues() {
     return values;
 }
 
+std::string decimal(std::uint64_t value, scan::DigitGuess &guess) {
+    char buffer[32];
+    char *end = scan::formatDecimal(buffer, value, guess);
+    return std::string(buffer, end);
+}
+
 TEST(NumberFormatTest, DecimalMatchesToCharsAtEveryEdge) {
     for (std::uint64_t value : edgeValues()) EXPECT_EQ(decimal(value), reference(value)) << value;
+}
+
+TEST(NumberFormatTest, AGuessedDigitCountIsCheckedEachTime) {
+    // One guess through values that step across every count, up and down,
+    // and that stay at a count for a while.
+    std::vector<std::uint64_t> values = edgeValues();
+    values.insert(values.end(), values.rbegin(), values.rend());
+    for (std::uint64_t value = 90; value < 12000; value += 7) values.push_back(value);
+    scan::DigitGuess guess;
+    for (std::uint64_t value : values) {
+        ASSERT_EQ(decimal(value, guess), reference(value)) << value;
+        ASSERT_EQ(guess.count, reference(value).size()) << value;
+    }
 }
 
 TEST(NumberFormatTest, DecimalMatchesToCharsAcrossEveryWidth) {
@@ -62,9 +81,13 @@ scan::EventTime exact(std::uint64_t numerator, std::uint64_t denominator) {
     return time;
 }
 
+// With one guess of the whole seconds' digit count throughout, as records
+// are written.
+scan::DigitGuess g_secondsGuess;
+
 std::string fixed6(const scan::EventTime &time) {
     std::string buffer(340, '\0');
-    char *end = scan::formatFixed6(&buffer[0], time);
+    char *end = scan::formatFixed6(&buffer[0], time, g_secondsGuess);
     buffer.resize(static_cast<std::size_t>(end - buffer.data()));
     return buffer;
 }
@@ -121,6 +144,9 @@ TEST(NumberFormatTest, Fixed6OfAnApproximateTimeIsPrintfs) {
         char buffer[400];
         std::snprintf(buffer, sizeof buffer, "%.6f", seconds);
         EXPECT_EQ(fixed6(time), buffer) << seconds;
+        std::string alone(340, '\0');
+        alone.resize(static_cast<std::size_t>(scan::formatFixed6(&alone[0], time) - alone.data()));
+        EXPECT_EQ(alone, buffer) << seconds;
     }
 }
 
