@@ -24,29 +24,6 @@ char *twoDigits(char *out, std::uint32_t value) {
     return out + 2;
 }
 
-// numerator / denominator and its remainder. Below 2^52 the product with
-// the inverse is off by at most one, and is corrected. The conversions go
-// through signed integers, which the processor converts in one step, where
-// unsigned ones take a sequence.
-void divide(std::uint64_t numerator, std::uint64_t denominator, double inverse,
-            std::uint64_t &quotient, std::uint64_t &remainder) {
-    if ((numerator >> 52) == 0 && (denominator >> 52) == 0) {
-        const double estimate = double(static_cast<std::int64_t>(numerator)) * inverse;
-        auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(estimate));
-        if (q * denominator > numerator) --q;
-        std::uint64_t r = numerator - q * denominator;
-        if (r >= denominator) {
-            ++q;
-            r -= denominator;
-        }
-        quotient = q;
-        remainder = r;
-        return;
-    }
-    quotient = numerator / denominator;
-    remainder = numerator % denominator;
-}
-
 // The number of decimal digits of `value`, at least one.
 std::size_t digitCount(std::uint64_t value) {
     if (value < 100000000) {
@@ -109,10 +86,11 @@ char *formatDecimal(char *out, std::uint64_t value) {
 char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess) {
     if (time.kind == EventTime::Kind::Exact) {
         // Rounded to whole microseconds from the exact fraction; a tie is
-        // left to the double below, rounded as printf rounds it.
-        std::uint64_t micros = 0;
-        std::uint64_t remainder = 0;
-        divide(time.numerator, time.denominator, time.inverse, micros, remainder);
+        // left to the double below, rounded as printf rounds it. A plain
+        // division measured quicker here than an estimate through a double
+        // and its corrections.
+        std::uint64_t micros = time.numerator / time.denominator;
+        const std::uint64_t remainder = time.numerator % time.denominator;
         const std::uint64_t rest = time.denominator - remainder;  // 2r against d, without overflow
         if (remainder != rest) {
             micros += remainder > rest ? 1 : 0;

@@ -77,7 +77,6 @@ scan::EventTime exact(std::uint64_t numerator, std::uint64_t denominator) {
     time.kind = scan::EventTime::Kind::Exact;
     time.numerator = numerator;
     time.denominator = denominator;
-    time.inverse = 1.0 / double(denominator);
     return time;
 }
 
@@ -115,8 +114,8 @@ TEST(NumberFormatTest, Fixed6RoundsTheExactFraction) {
         1, 2, 3, 24, 96, 192, 384, 480, 960, 1000, 32767, 2997 * 80, (std::uint64_t{1} << 52) - 1,
         std::uint64_t{1} << 52, std::uint64_t{1} << 60};
     std::vector<std::uint64_t> numerators = edgeValues();
-    // Half a microsecond either side of whole ones, where the estimate's
-    // correction decides; and the 2^52 edge of the estimate.
+    // Small numbers, large ones either side of 2^52 (where a double stops
+    // holding every integer), and either side of a large round value.
     for (std::uint64_t base : {std::uint64_t{0}, std::uint64_t{1} << 52, std::uint64_t{123456789} << 20})
         for (std::uint64_t offset = 0; offset < 8; ++offset) numerators.insert(numerators.end(), {base + offset, base - offset});
     std::uint64_t state = 12345;
