@@ -109,13 +109,20 @@ void Scanner::onTempo(int microsecondsPerQuarter) {
 
 void Scanner::onText(int type, int length, const unsigned char *data) {
     const TextEvent event{track_, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
-    if (holding_) {
-        if (autoEncoding_) sample(event);
+    if (holdingNow_) {
         held_.add(event);
+        if (autoEncoding_ && sample(event) && settings_.format != ScanSettings::Format::Lyrics) {
+            // The set is known before the end: what is held goes out, and
+            // the rest of the file is written as it is read.
+            writeHeld();
+            held_.clear();
+            holdingNow_ = false;
+            if (out_.failed()) throw OutputStopped{};
+        }
         return;
     }
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
-    writer_.write(event, tempo_.at(event.track, event.tick), decoder_, decoded_);
+    writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
     if (out_.failed()) throw OutputStopped{};
 }
 
@@ -128,18 +135,21 @@ TextDecoder *Scanner::decoderFor(const std::string &name) {
     return decoders_.back().second.get();
 }
 
-void Scanner::sample(const TextEvent &event) {
-    // Once the sample is full and a text is not UTF-8, nothing more is learnt.
-    if (!allUtf8_ && sample_.size() >= kDetectorSample) return;
-    if (isAscii(event.data, event.length)) return;
+bool Scanner::sample(const TextEvent &event) {
+    if (!allUtf8_ && sample_.size() >= kDetectorSample) return true;
+    if (isAscii(event.data, event.length)) return false;
     if (allUtf8_) allUtf8_ = isValidUtf8(event.data, event.length);
     // The detector learns from bytes outside ASCII: it is given the texts
     // that hold any, one per line, up to 256 KiB, far more than it needs to
     // settle. They are kept as they are read, so that a file of millions of
     // texts is not walked again for them.
-    if (sample_.size() >= kDetectorSample) return;
-    sample_.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
-    if (sample_.size() - blockEnds_.back() >= kDetectorBlock) blockEnds_.push_back(sample_.size());
+    if (sample_.size() < kDetectorSample) {
+        sample_.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
+        if (sample_.size() - blockEnds_.back() >= kDetectorBlock) blockEnds_.push_back(sample_.size());
+    }
+    // A text that is not UTF-8 and a full sample settle the set: no later
+    // text changes what the detector is given.
+    return !allUtf8_ && sample_.size() >= kDetectorSample;
 }
 
 void Scanner::chooseEncoding() {
@@ -184,6 +194,8 @@ Outcome Scanner::scan(std::FILE *in, std::string_view label, bool titled) {
     lastReaderTick_ = 0;
     tick_ = 0;
     allUtf8_ = true;
+    holdingNow_ = holding_;
+    chosen_ = &decoder_;
     sample_.clear();
     blockEnds_.assign(1, 0);
     held_.clear();
@@ -206,7 +218,7 @@ Outcome Scanner::scan(std::FILE *in, std::string_view label, bool titled) {
         failure = read.message;
     } catch (const OutputStopped &) {
     }
-    if (holding_ && !out_.failed()) writeHeld();
+    if (holdingNow_ && !out_.failed()) writeHeld();
     held_.clear();
     g_active = nullptr;
     // Standard error and output may be the same file: what comes before the

@@ -65,7 +65,8 @@ private:
     bool holds() const { return holding_; }
     std::uint64_t now();
     void writeHeld();
-    void sample(const TextEvent &event);
+    // Keeps what the detector learns from; true once the set is settled.
+    bool sample(const TextEvent &event);
     void chooseEncoding();
     TextDecoder *decoderFor(const std::string &name);
 
@@ -80,7 +81,8 @@ private:
     CharsetDetector detector_;
     TempoMap tempo_;
     HeldEvents held_;
-    bool holding_;
+    bool holding_;  // the run holds each file's events (auto, --lyrics)
+    bool holdingNow_ = false;  // the current file's events are held still
     bool autoEncoding_;
     bool titledBefore_ = false;
     std::string decoded_;
