@@ -23,6 +23,7 @@
 #include "reader_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -52,6 +53,22 @@ struct Collected {
     return {c, left};
 }
 
+// Takes `run` bytes into `out`, with the plain count, eight at a time while
+// eight are left: a group of eight is gathered in a local, which the compiler
+// keeps in a register, and stored at once, so that each byte costs two
+// stores (the source's position and the count) rather than three, and no
+// test of the loop count.
+[[gnu::always_inline]] inline void takePlainRun(unsigned char *out, int32_t run, int32_t &left) {
+    int32_t i = 0;
+    for (; run - i >= 8; i += 8) {
+        unsigned char group[8];
+        for (unsigned char &byte : group)
+            byte = static_cast<unsigned char>(mf_takeByte<mf_Count::plain>(left));
+        std::memcpy(out + i, group, sizeof group);
+    }
+    for (; i < run; ++i) out[i] = static_cast<unsigned char>(mf_takeByte<mf_Count::plain>(left));
+}
+
 // Appends the data bytes of an event of `length` bytes to the message
 // buffer, counted off `left`, and returns the last byte read (or `last` when
 // there is none). Exactly `length` bytes are read, however many the chunk
@@ -74,8 +91,7 @@ struct Collected {
         }
         unsigned char *const out = mf_msgBuffer + used;
         if (mf_roomAbove(left) >= static_cast<uint32_t>(run)) {
-            for (int32_t i = 0; i < run; ++i)
-                out[i] = static_cast<unsigned char>(mf_takeByte<mf_Count::plain>(left));
+            takePlainRun(out, run, left);
         } else {
             for (int32_t i = 0; i < run; ++i) out[i] = static_cast<unsigned char>(mf_takeByte(left));
         }
