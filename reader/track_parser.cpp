@@ -53,18 +53,36 @@ struct Collected {
     return {c, left};
 }
 
-// Takes `run` bytes into `out`, with the plain count, eight at a time while
-// eight are left: a group of eight is gathered in a local, which the compiler
-// keeps in a register, and stored at once, so that each byte costs two
-// stores (the source's position and the count) rather than three, and no
-// test of the loop count.
-[[gnu::always_inline]] inline void takePlainRun(unsigned char *out, int32_t run, int32_t &left) {
+// Stores the eight bytes of `word`, its lowest first.
+inline void storeLowFirst(unsigned char *out, uint64_t word) {
+    if constexpr (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) word = __builtin_bswap64(word);
+    std::memcpy(out, &word, sizeof word);
+}
+
+// Takes `run` bytes into `out`, which has room for `room` (at least `run`),
+// with the plain count. Eight at a time while eight are left: a group of
+// eight is gathered in a local, which the compiler keeps in a register, and
+// stored at once, so that each byte costs two stores (the source's position
+// and the count) rather than three, and no test of the loop count. The rest
+// (all of a short text) goes the same way, in one word whose unused bytes
+// land past the run, where the block has room for them.
+[[gnu::always_inline]] inline void takePlainRun(unsigned char *out, int32_t run, int32_t room,
+                                                int32_t &left) {
     int32_t i = 0;
     for (; run - i >= 8; i += 8) {
         unsigned char group[8];
         for (unsigned char &byte : group)
             byte = static_cast<unsigned char>(mf_takeByte<mf_Count::plain>(left));
         std::memcpy(out + i, group, sizeof group);
+    }
+    if (i == run) return;
+    if (room - i >= 8) {
+        const int32_t start = i;
+        uint64_t word = 0;
+        for (unsigned shift = 0; i < run; ++i, shift += 8)
+            word |= static_cast<uint64_t>(mf_takeByte<mf_Count::plain>(left)) << shift;
+        storeLowFirst(out + start, word);
+        return;
     }
     for (; i < run; ++i) out[i] = static_cast<unsigned char>(mf_takeByte<mf_Count::plain>(left));
 }
@@ -91,7 +109,7 @@ struct Collected {
         }
         unsigned char *const out = mf_msgBuffer + used;
         if (mf_roomAbove(left) >= static_cast<uint32_t>(run)) {
-            takePlainRun(out, run, left);
+            takePlainRun(out, run, mf_msgCapacity - used, left);
         } else {
             for (int32_t i = 0; i < run; ++i) out[i] = static_cast<unsigned char>(mf_takeByte(left));
         }
