@@ -97,6 +97,20 @@ inline void storeLowFirst(unsigned char *out, uint64_t word) {
 // lowest value.
 [[gnu::always_inline]] inline Collected collectData(int32_t left, int32_t length, int last) {
     int32_t used = mf_msgUsed;
+    // The common short event (a lyric syllable, a tempo): 1 to 7 bytes, with
+    // a word of room in the block and far from the count's lowest value, is
+    // one word and none of the tests of a run.
+    if (static_cast<uint32_t>(length) - 1 < 7 && mf_msgCapacity - used >= 8 && mf_roomAbove(left) >= 8) {
+        uint64_t word = 0;
+        unsigned shift = 0;
+        for (int32_t i = 0; i < length; ++i, shift += 8) {
+            last = mf_takeByte<mf_Count::plain>(left);
+            word |= static_cast<uint64_t>(last) << shift;
+        }
+        storeLowFirst(mf_msgBuffer + used, word);
+        mf_msgUsed = used + length;
+        return {last, left};
+    }
     while (length > 0) {
         const int32_t run = std::min(length, mf_msgCapacity - used);
         if (run == 0) {

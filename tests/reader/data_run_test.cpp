@@ -94,7 +94,7 @@ TEST(DataRunTest, EveryLengthArrivesWholeAndEachByteIsCountedOnce) {
 
 TEST(DataRunTest, AnInputEndingInsideTheDataFailsAfterTheBytesItHas) {
     for (const Kind &kind : kKinds) {
-        for (const std::size_t length : {9u, 17u, 130u}) {
+        for (const std::size_t length : {5u, 9u, 17u, 130u}) {
             const Bytes events = kind.head + varlen(static_cast<uint32_t>(length)) + pattern(length);
             const Bytes whole = mthd(0, 1, 96) + mtrk(events);
             for (std::size_t cut = 1; cut <= length; ++cut) {
