@@ -75,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The stream only reads the bytes; fmemopen's buffer argument is not const,
     // and must not be null even for an empty input.
     static std::uint8_t none[1];
-    lister_input = fmemopen(size > 0 ? const_cast<std::uint8_t *>(data) : none, size, "rb");
-    require(lister_input != nullptr);
+    std::FILE *const input = fmemopen(size > 0 ? const_cast<std::uint8_t *>(data) : none, size, "rb");
+    require(input != nullptr);
+    lister_setInput(input);
     Mf_getc = lister_nextByte;
     Mf_onText = printAndExpect;
     Mf_onError = onError;
@@ -84,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         mf_readFile();
     } catch (const ReadFailed &) {
     }
-    std::fclose(lister_input);
-    lister_input = nullptr;
+    lister_setInput(nullptr);
+    std::fclose(input);
     require(capturedOutput() == g_expected);
     return 0;
 }
