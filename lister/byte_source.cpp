@@ -2,7 +2,14 @@
 // call.
 #include "lister.h"
 
+#include <cerrno>
 #include <cstddef>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,20 +28,37 @@ const unsigned char *next = block;
 const unsigned char *end = block;
 std::FILE *input = nullptr;
 
-// fread, not one read per call, since it retries a short read of a pipe and
-// keeps the end of the stream sticky, as the stream's own getter does.
-// Returns the first byte of the new block, or null when none was read.
+bool ended = false;
+
+// One read of what the input holds now, up to a block: a pipe's bytes are
+// parsed, and their lines printed, as they arrive rather than once a whole
+// block has come. A failed read ends the input, as the end of the stream
+// does, and the end stays the end for every later call. Returns the first
+// byte of the new block, or null when none was read.
 [[gnu::noinline]] const unsigned char *refill() {
-    const std::size_t got = std::fread(block, 1, kBlock, input);
-    if (got == 0) return nullptr;
-    end = block + got;
-    return block;
+    if (ended) return nullptr;
+    const int fd = fileno(input);
+    for (;;) {
+#if defined(_WIN32)
+        const long got = _read(fd, block, static_cast<unsigned>(kBlock));
+#else
+        const long got = static_cast<long>(read(fd, block, kBlock));
+#endif
+        if (got > 0) {
+            end = block + got;
+            return block;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        ended = true;
+        return nullptr;
+    }
 }
 
 }  // namespace
 
 void lister_setInput(std::FILE *stream) {
     input = stream;
+    ended = false;
     next = block;
     end = block;
 }
