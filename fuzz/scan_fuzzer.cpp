@@ -126,13 +126,11 @@ struct Run {
 
 Run scanOnce(scan::Scanner &scanner, std::string &captured, std::string &reports,
              const std::uint8_t *data, std::size_t size) {
-    static std::uint8_t none[1];
-    std::FILE *in = fmemopen(size > 0 ? const_cast<std::uint8_t *>(data) : none, size, "rb");
-    require(in != nullptr);
+    scan::InputFile in;
+    in.openMemory(data, size);
     captured.clear();
     reports.clear();
     const scan::Outcome outcome = scanner.scan(in, "in.mid", false);
-    std::fclose(in);
     return {captured, reports, outcome};
 }
 

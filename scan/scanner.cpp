@@ -4,7 +4,6 @@
 #include "utf8.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -31,18 +30,13 @@ struct OutputStopped {};
 // The scanner whose input is being read, and that input: the hooks have no
 // context argument.
 Scanner *g_active = nullptr;
-std::FILE *g_input = nullptr;
+InputFile *g_input = nullptr;
 
 void hookError(const char *message) { throw ReadFailure{message}; }
 
 int hookByte() {
-    // One thread reads the stream: the unlocked getter saves a lock per byte.
-#if defined(_WIN32)
-    const int c = _getc_nolock(g_input);
-#else
-    const int c = getc_unlocked(g_input);
-#endif
-    return c != EOF ? c : g_active->inputEnded();
+    const int c = g_input->next();
+    return c >= 0 ? c : g_active->inputEnded();
 }
 void hookHeader(int format, int /*trackCount*/, int division) { g_active->onHeader(format, division); }
 void hookTrackStart() { g_active->onTrackStart(); }
@@ -80,7 +74,7 @@ void Scanner::begin() {
 }
 
 int Scanner::inputEnded() {
-    if (std::ferror(in_) != 0 && readError_ == 0) readError_ = errno != 0 ? errno : EIO;
+    if (in_->error() != 0 && readError_ == 0) readError_ = in_->error();
     return -1;
 }
 
@@ -175,10 +169,10 @@ void Scanner::writeHeld() {
     });
 }
 
-Outcome Scanner::scan(std::FILE *in, std::string_view label, bool titled) {
+Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = this;
-    g_input = in;
-    in_ = in;
+    g_input = &in;
+    in_ = &in;
     readError_ = 0;
     inTrack_ = false;
     track_ = 0;

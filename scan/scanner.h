@@ -4,13 +4,13 @@
 
 #include "charset_detector.h"
 #include "held_events.h"
+#include "input_file.h"
 #include "output.h"
 #include "record_format.h"
 #include "tempo_map.h"
 #include "text_decoder.h"
 
 #include <array>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,9 +49,9 @@ public:
 
     // Writes the TSV header line, when asked for.
     void begin();
-    // Reads one input, from `in` opened for raw bytes, named `label` in the
-    // output. `titled`: --lyrics writes the ==> label <== line first.
-    Outcome scan(std::FILE *in, std::string_view label, bool titled);
+    // Reads one input, from `in` as opened, named `label` in the output.
+    // `titled`: --lyrics writes the ==> label <== line first.
+    Outcome scan(InputFile &in, std::string_view label, bool titled);
 
     // Hook bodies (the reader's hooks are plain functions).
     void onHeader(int format, int division);
@@ -85,7 +85,7 @@ private:
     std::string decoded_;
 
     // The current input and where the reader is in it.
-    std::FILE *in_ = nullptr;
+    InputFile *in_ = nullptr;
     int readError_ = 0;
     bool inTrack_ = false;
     std::uint32_t track_ = 0;

@@ -289,6 +289,17 @@ TEST(ScanWalkTest, DirectoriesInByteOrder) {
               lyrics.out);
 }
 
+// Standard input named again reads on where the file before it ended, from
+// the bytes read ahead as from the rest; once at its end it stays there.
+TEST(ScanInputTest, StandardInputNamedAgainReadsOn) {
+    const std::string path = writeScratchFile(
+        "stdin/two.mid", str(file(0, 96, {text(0, 3, "one")}) + file(0, 96, {text(0, 3, "two")})));
+    const CommandResult result = runMidiscan({"-", "-", "-"}, path);
+    EXPECT_EQ("-\t0\t0\t0.000000\ttrack_name\tone\n-\t0\t0\t0.000000\ttrack_name\ttwo\n", result.out);
+    EXPECT_EQ(std::string("midiscan: -: EOF while expecting MThd") + kErrEnd, result.err);
+    EXPECT_EQ(1, result.status);
+}
+
 // Failures are reported per input, and the scan goes on; the reader used
 // after a failure reads the next file exactly as a fresh one.
 TEST(ScanFailureTest, EachInputOnItsOwn) {
