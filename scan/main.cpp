@@ -24,20 +24,6 @@ void report(std::string_view name, std::string_view message) {
                  static_cast<int>(message.size()), message.data());
 }
 
-// Opens an input, or reports why it cannot be read. Standard input has an
-// input of its own, so that what one use of it leaves is there for the next.
-scan::InputFile *openInput(const scan::Input &input, scan::InputFile &file,
-                           scan::InputFile &standardInput) {
-    if (input.standardInput) {
-        standardInput.openStandardInput();
-        return &standardInput;
-    }
-    if (const int error = file.open(input.path)) {
-        report(input.label, std::strerror(error));
-        return nullptr;
-    }
-    return &file;
-}
 
 }  // namespace
 
@@ -62,11 +48,23 @@ int main(int argc, char **argv) {
     // As head(1) does, --lyrics names each file when there is more than one.
     const bool titled =
         line.settings.format == scan::ScanSettings::Format::Lyrics && inputs.size() > 1;
+    // Standard input has an input of its own, so that what one use of it
+    // leaves is there for the next.
     scan::InputFile file;
     scan::InputFile standardInput;
     for (const scan::Input &input : inputs) {
-        scan::InputFile *in = openInput(input, file, standardInput);
-        if (in == nullptr) {
+        scan::InputFile *in = &file;
+        int error = 0;
+        if (input.standardInput) {
+            standardInput.openStandardInput();
+            in = &standardInput;
+        } else {
+            error = file.open(input.path);
+        }
+        if (error != 0) {
+            // The records before the message go out before it.
+            if (!out.flush()) break;
+            report(input.label, std::strerror(error));
             status = kTrouble;
             continue;
         }

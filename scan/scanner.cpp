@@ -202,9 +202,12 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     if (holding_ && !out_.failed()) writeHeld();
     held_.clear();
     g_active = nullptr;
-    // Standard error and output may be the same file: what comes before the
-    // message goes out before it.
-    if (!out_.flush()) return Outcome::OutputFailed;
+    // Standard error and output may be the same file: what comes before a
+    // message goes out before it. Else the output waits until its buffer is
+    // full, across files: a write per file would cost more than a small
+    // file's records.
+    const bool reporting = readError_ != 0 || !failure.empty();
+    if (reporting ? !out_.flush() : out_.failed()) return Outcome::OutputFailed;
     if (readError_ != 0) {
         report_(label, std::strerror(readError_));
         return Outcome::Unreadable;

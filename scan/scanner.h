@@ -50,7 +50,8 @@ public:
     // Writes the TSV header line, when asked for.
     void begin();
     // Reads one input, from `in` as opened, named `label` in the output.
-    // `titled`: --lyrics writes the ==> label <== line first.
+    // `titled`: --lyrics writes the ==> label <== line first. The records
+    // may wait in `out` until it is flushed.
     Outcome scan(InputFile &in, std::string_view label, bool titled);
 
     // Hook bodies (the reader's hooks are plain functions).
