@@ -57,7 +57,7 @@ int InputFile::open(const std::filesystem::path &path) {
     owned_ = true;
     ended_ = false;
     error_ = 0;
-    at_ = end_ = nullptr;
+    unread_ = {};
     return 0;
 }
 
@@ -69,8 +69,7 @@ void InputFile::openStandardInput() {
 
 void InputFile::openMemory(const unsigned char *data, std::size_t length) {
     close();
-    at_ = data;
-    end_ = data + length;
+    unread_ = {data, data + length};
     ended_ = true;
     error_ = 0;
 }
@@ -81,20 +80,19 @@ void InputFile::close() {
     owned_ = false;
 }
 
-int InputFile::refill() {
-    if (ended_ || fd_ < 0) return -1;
+bool InputFile::refill() {
+    if (ended_ || fd_ < 0) return false;
     if (buffer_ == nullptr) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
     for (;;) {
         const long count = readSome(fd_, buffer_.get(), kBufferSize);
         if (count > 0) {
-            at_ = buffer_.get();
-            end_ = at_ + count;
-            return *at_++;
+            unread_ = {buffer_.get(), buffer_.get() + count};
+            return true;
         }
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) error_ = errno != 0 ? errno : EIO;
         ended_ = true;
-        return -1;
+        return false;
     }
 }
 

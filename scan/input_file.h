@@ -10,6 +10,12 @@
 
 namespace scan {
 
+// The bytes read but not yet taken, from `at` up to `end`.
+struct ByteWindow {
+    const unsigned char *at = nullptr;
+    const unsigned char *end = nullptr;
+};
+
 class InputFile {
 public:
     InputFile() = default;
@@ -28,21 +34,22 @@ public:
     // Closes an opened file; standard input stays open.
     void close();
 
-    // The next byte, or -1 at the end of the input or on a read error.
-    int next() { return at_ != end_ ? *at_++ : refill(); }
+    // The bytes read and not yet taken: the reader takes them from the
+    // front, through a copy of its own (see the scanner).
+    ByteWindow &unread() { return unread_; }
+    // Once the window is empty, reads on into it. Returns false at the end
+    // of the input or on a read error.
+    bool refill();
     // The errno of the read that failed, or 0.
     int error() const { return error_; }
 
 private:
-    int refill();
-
     int fd_ = -1;
     bool owned_ = false;  // fd_ is closed with the input
     bool ended_ = false;  // a read gave the end or an error: no more reads
     int error_ = 0;
     std::unique_ptr<unsigned char[]> buffer_;
-    const unsigned char *at_ = nullptr;
-    const unsigned char *end_ = nullptr;
+    ByteWindow unread_;
 };
 
 }  // namespace scan

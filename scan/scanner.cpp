@@ -27,16 +27,19 @@ constexpr std::size_t kDetectorBlock = 1 << 16;
 // Standard output took no more bytes: the scan of the file stops at once.
 struct OutputStopped {};
 
-// The scanner whose input is being read, and that input: the hooks have no
-// context argument.
+// The scanner whose input is being read: the hooks have no context argument.
 Scanner *g_active = nullptr;
-InputFile *g_input = nullptr;
+// The current input's unread bytes, copied out of it for the scan: the
+// reader takes every byte through here, and a window in a fixed place saves
+// loading the input's address for each one: about a sixth of the time that
+// reading a file takes.
+ByteWindow g_unread;
 
 void hookError(const char *message) { throw ReadFailure{message}; }
 
 int hookByte() {
-    const int c = g_input->next();
-    return c >= 0 ? c : g_active->inputEnded();
+    if (g_unread.at != g_unread.end) return *g_unread.at++;
+    return g_active->refill();
 }
 void hookHeader(int format, int /*trackCount*/, int division) { g_active->onHeader(format, division); }
 void hookTrackStart() { g_active->onTrackStart(); }
@@ -73,7 +76,11 @@ void Scanner::begin() {
     if (settings_.header && settings_.format == ScanSettings::Format::Tsv) writer_.writeHeader();
 }
 
-int Scanner::inputEnded() {
+int Scanner::refill() {
+    in_->unread() = g_unread;
+    const bool more = in_->refill();
+    g_unread = in_->unread();
+    if (more) return *g_unread.at++;
     if (in_->error() != 0 && readError_ == 0) readError_ = in_->error();
     return -1;
 }
@@ -171,8 +178,8 @@ void Scanner::writeHeld() {
 
 Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = this;
-    g_input = &in;
     in_ = &in;
+    g_unread = in.unread();
     readError_ = 0;
     inTrack_ = false;
     track_ = 0;
@@ -201,6 +208,9 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     }
     if (holding_ && !out_.failed()) writeHeld();
     held_.clear();
+    // What the reader left unread stays with the input (standard input reads
+    // on from there).
+    in.unread() = g_unread;
     g_active = nullptr;
     // Standard error and output may be the same file: what comes before a
     // message goes out before it. Else the output waits until its buffer is

@@ -59,8 +59,9 @@ public:
     void onTrackStart();
     void onTempo(int microsecondsPerQuarter);
     void onText(int type, int length, const unsigned char *data);
-    // The byte source met the end of its input or a read error: -1.
-    int inputEnded();
+    // The byte source has taken every byte read so far: the next byte, or
+    // -1 at the end of the input or on a read error.
+    int refill();
 
 private:
     bool holds() const { return holding_; }
