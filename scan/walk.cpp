@@ -33,11 +33,13 @@ void walkDirectory(const fs::path &dir, const std::string &label, std::vector<In
         ok = false;
         return;
     }
+    // Split into its parts once, not once per entry.
+    const fs::path labelPath(label);
     for (const fs::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
         const fs::directory_entry &entry = *it;
         const fs::path name = entry.path().filename();
-        const std::string childLabel = (fs::path(label) / name).string();
+        const std::string childLabel = (labelPath / name).string();
         // The entry's own type comes with the directory listing where the
         // file system gives it: a stat call per file would cost more than
         // reading many a small file.
