@@ -214,8 +214,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = nullptr;
     // Standard error and output may be the same file: what comes before a
     // message goes out before it. Else the output waits until its buffer is
-    // full, across files: a write per file would cost more than a small
-    // file's records.
+    // full, across files: a write per 64 KiB rather than one per file.
     const bool reporting = readError_ != 0 || !failure.empty();
     if (reporting ? !out_.flush() : out_.failed()) return Outcome::OutputFailed;
     if (readError_ != 0) {
