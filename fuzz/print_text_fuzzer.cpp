@@ -1,5 +1,5 @@
 // Fuzz target: the command's own path. The input is the file, read through
-// the lister's byte source from a memory stream, with the lister's text
+// the lister's byte source from a scratch file, with the lister's text
 // printer as the text hook and both settings at 0, as the command runs them.
 // Standard output goes to a scratch file; after each read, failed or not, it
 // must hold exactly one line for each text event delivered so far, built here
@@ -64,6 +64,18 @@ void clearOutput() {
     require(ftruncate(STDOUT_FILENO, 0) == 0);
 }
 
+// An unnamed scratch file holding exactly `data`, read from its start: the
+// byte source reads the stream's descriptor, so it must have one.
+std::FILE *inputHolding(const std::uint8_t *data, std::size_t size) {
+    static std::FILE *const scratch = std::tmpfile();
+    require(scratch != nullptr);
+    const int fd = fileno(scratch);
+    require(ftruncate(fd, 0) == 0);
+    if (size > 0) require(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    require(lseek(fd, 0, SEEK_SET) == 0);
+    return scratch;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -72,11 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     clearOutput();
     g_expected.clear();
 
-    // The stream only reads the bytes; fmemopen's buffer argument is not const,
-    // and must not be null even for an empty input.
-    static std::uint8_t none[1];
-    lister_input = fmemopen(size > 0 ? const_cast<std::uint8_t *>(data) : none, size, "rb");
-    require(lister_input != nullptr);
+    std::FILE *const input = inputHolding(data, size);
+    lister_setInput(input);
     Mf_getc = lister_nextByte;
     Mf_onText = printAndExpect;
     Mf_onError = onError;
@@ -84,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         mf_readFile();
     } catch (const ReadFailed &) {
     }
-    std::fclose(lister_input);
-    lister_input = nullptr;
+    lister_setInput(nullptr);
     require(capturedOutput() == g_expected);
     return 0;
 }

@@ -124,15 +124,14 @@ struct Run {
     scan::Outcome outcome;
 };
 
-Run scanOnce(scan::Scanner &scanner, std::string &captured, std::string &reports,
-             const std::uint8_t *data, std::size_t size) {
-    static std::uint8_t none[1];
-    std::FILE *in = fmemopen(size > 0 ? const_cast<std::uint8_t *>(data) : none, size, "rb");
-    require(in != nullptr);
+Run scanOnce(scan::Scanner &scanner, scan::Output &out, std::string &captured,
+             std::string &reports, const std::uint8_t *data, std::size_t size) {
+    scan::InputFile in;
+    in.openMemory(data, size);
     captured.clear();
     reports.clear();
     const scan::Outcome outcome = scanner.scan(in, "in.mid", false);
-    std::fclose(in);
+    require(out.flush());
     return {captured, reports, outcome};
 }
 
@@ -176,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                               [&](std::string_view label, std::string_view message) {
                                   reports.append(label).append(": ").append(message) += '\n';
                               });
-        const Run once = scanOnce(scanner, captured, reports, data, size);
-        const Run twice = scanOnce(scanner, captured, reports, data, size);
+        const Run once = scanOnce(scanner, out, captured, reports, data, size);
+        const Run twice = scanOnce(scanner, out, captured, reports, data, size);
         require(once.out == twice.out && once.reports == twice.reports &&
                 once.outcome == twice.outcome);
         require(once.outcome == scan::Outcome::Read || once.outcome == scan::Outcome::Malformed);

@@ -4,11 +4,12 @@
 
 #include <cstdio>
 
-// The input stream: the named file or standard input, opened for raw bytes.
-extern std::FILE *lister_input;
+// Makes `stream` (the named file or standard input, opened for raw bytes) the
+// input of lister_nextByte, with no bytes read from it yet.
+void lister_setInput(std::FILE *stream);
 
-// The next byte of lister_input, 0 to 255, or -1 at the end or on a failed
-// read (and again on every later call).
+// The next byte of the input, 0 to 255, or -1 at the end or on a failed read
+// (and again on every later call at the end).
 int lister_nextByte();
 
 // Writes one text as one line on standard output: bytes 0x20 to 0x7E as they

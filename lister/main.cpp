@@ -82,7 +82,7 @@ void checkOutput() {
 }  // namespace
 
 int main(int argc, char **argv) {
-    lister_input = argc > 1 ? openInput(argv[1]) : standardInput();
+    lister_setInput(argc > 1 ? openInput(argv[1]) : standardInput());
     Mf_getc = lister_nextByte;
     Mf_onText = lister_printText;
     mf_readFile();

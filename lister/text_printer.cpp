@@ -85,6 +85,11 @@ std::size_t used = 0;
 // Set up on the first text: whether each line goes out at once.
 bool ready = false;
 bool toTerminal = false;
+// Set up, and not for a terminal: a short text then only joins the block,
+// on a path small enough for the reader to take inline.
+bool gathering = false;
+// Below this length a text takes that path, while the block has room for it.
+constexpr std::size_t kShort = 16;
 
 // One thread writes, so stdout's lock is not taken where the C library
 // offers that (msvcrt.dll, which mingw-w64 links by default, exports no
@@ -114,6 +119,7 @@ void passOn() {
 #endif
     std::atexit(lister_flushText);
     ready = true;
+    gathering = !toTerminal;
 }
 
 // For a text that does not fit behind the lines gathered: passes those on,
@@ -129,22 +135,34 @@ void passOn() {
     return data;
 }
 
-}  // namespace
-
-void lister_printText(int /*type*/, int length, const unsigned char *data) {
+// Any text, the first included, with the block as full as it may be.
+[[gnu::noinline]] void printAny(const unsigned char *data, std::size_t count) {
     if (!ready) setUp();
-    std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
     if (count >= kBlock - used) {
         data = passOnLong(data, count);
         count %= kBlock;
     }
-    // In a local: the stores into the block could otherwise change it.
     const std::size_t start = used;
     translate(pending + start, data, count);
     // A text-mode stream turns the newline into the platform's line end.
     pending[start + count] = '\n';
     used = start + count + 1;
     if (toTerminal) passOn();
+}
+
+}  // namespace
+
+void lister_printText(int /*type*/, int length, const unsigned char *data) {
+    const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
+    // In a local: the stores into the block could otherwise change it.
+    const std::size_t start = used;
+    if (count < kShort && start < kBlock - kShort && gathering) {
+        translate(pending + start, data, count);
+        pending[start + count] = '\n';
+        used = start + count + 1;
+        return;
+    }
+    printAny(data, count);
 }
 
 void lister_flushText() {

@@ -23,6 +23,7 @@
 #include "reader_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -52,6 +53,40 @@ struct Collected {
     return {c, left};
 }
 
+// Stores the eight bytes of `word`, its lowest first.
+inline void storeLowFirst(unsigned char *out, uint64_t word) {
+    if constexpr (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) word = __builtin_bswap64(word);
+    std::memcpy(out, &word, sizeof word);
+}
+
+// Takes `run` bytes into `out`, which has room for `room` (at least `run`),
+// with the plain count. Eight at a time while eight are left: a group of
+// eight is gathered in a local, which the compiler keeps in a register, and
+// stored at once, so that each byte costs two stores (the source's position
+// and the count) rather than three, and no test of the loop count. The rest
+// (all of a short text) goes the same way, in one word whose unused bytes
+// land past the run, where the block has room for them.
+[[gnu::always_inline]] inline void takePlainRun(unsigned char *out, int32_t run, int32_t room,
+                                                int32_t &left) {
+    int32_t i = 0;
+    for (; run - i >= 8; i += 8) {
+        unsigned char group[8];
+        for (unsigned char &byte : group)
+            byte = static_cast<unsigned char>(mf_takeByte<mf_Count::plain>(left));
+        std::memcpy(out + i, group, sizeof group);
+    }
+    if (i == run) return;
+    if (room - i >= 8) {
+        const int32_t start = i;
+        uint64_t word = 0;
+        for (unsigned shift = 0; i < run; ++i, shift += 8)
+            word |= static_cast<uint64_t>(mf_takeByte<mf_Count::plain>(left)) << shift;
+        storeLowFirst(out + start, word);
+        return;
+    }
+    for (; i < run; ++i) out[i] = static_cast<unsigned char>(mf_takeByte<mf_Count::plain>(left));
+}
+
 // Appends the data bytes of an event of `length` bytes to the message
 // buffer, counted off `left`, and returns the last byte read (or `last` when
 // there is none). Exactly `length` bytes are read, however many the chunk
@@ -62,6 +97,20 @@ struct Collected {
 // lowest value.
 [[gnu::always_inline]] inline Collected collectData(int32_t left, int32_t length, int last) {
     int32_t used = mf_msgUsed;
+    // The common short event (a lyric syllable, a tempo): 1 to 7 bytes, with
+    // a word of room in the block and far from the count's lowest value, is
+    // one word and none of the tests of a run.
+    if (static_cast<uint32_t>(length) - 1 < 7 && mf_msgCapacity - used >= 8 && mf_roomAbove(left) >= 8) {
+        uint64_t word = 0;
+        unsigned shift = 0;
+        for (int32_t i = 0; i < length; ++i, shift += 8) {
+            last = mf_takeByte<mf_Count::plain>(left);
+            word |= static_cast<uint64_t>(last) << shift;
+        }
+        storeLowFirst(mf_msgBuffer + used, word);
+        mf_msgUsed = used + length;
+        return {last, left};
+    }
     while (length > 0) {
         const int32_t run = std::min(length, mf_msgCapacity - used);
         if (run == 0) {
@@ -74,8 +123,7 @@ struct Collected {
         }
         unsigned char *const out = mf_msgBuffer + used;
         if (mf_roomAbove(left) >= static_cast<uint32_t>(run)) {
-            for (int32_t i = 0; i < run; ++i)
-                out[i] = static_cast<unsigned char>(mf_takeByte<mf_Count::plain>(left));
+            takePlainRun(out, run, mf_msgCapacity - used, left);
         } else {
             for (int32_t i = 0; i < run; ++i) out[i] = static_cast<unsigned char>(mf_takeByte(left));
         }

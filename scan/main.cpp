@@ -4,13 +4,11 @@
 #include "scanner.h"
 #include "walk.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -26,28 +24,6 @@ void report(std::string_view name, std::string_view message) {
                  static_cast<int>(message.size()), message.data());
 }
 
-// Opens a named input for raw bytes, or reports why it cannot be read.
-std::FILE *openInput(const scan::Input &input) {
-#if defined(_WIN32)
-    std::FILE *file = _wfopen(input.path.c_str(), L"rb");
-#else
-    std::FILE *file = std::fopen(input.path.c_str(), "rb");
-#endif
-    int error = errno;
-    struct stat info {};
-    if (file != nullptr && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        file = nullptr;
-        error = EISDIR;
-    }
-    if (file == nullptr) {
-        report(input.label, std::strerror(error));
-        return nullptr;
-    }
-    // Large reads: the reader takes the bytes one at a time from the buffer.
-    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
-    return file;
-}
 
 }  // namespace
 
@@ -72,14 +48,28 @@ int main(int argc, char **argv) {
     // As head(1) does, --lyrics names each file when there is more than one.
     const bool titled =
         line.settings.format == scan::ScanSettings::Format::Lyrics && inputs.size() > 1;
+    // Standard input has an input of its own, so that what one use of it
+    // leaves is there for the next.
+    scan::InputFile file;
+    scan::InputFile standardInput;
     for (const scan::Input &input : inputs) {
-        std::FILE *file = input.standardInput ? stdin : openInput(input);
-        if (file == nullptr) {
+        scan::InputFile *in = &file;
+        int error = 0;
+        if (input.standardInput) {
+            standardInput.openStandardInput();
+            in = &standardInput;
+        } else {
+            error = file.open(input.path);
+        }
+        if (error != 0) {
+            // The records before the message go out before it.
+            if (!out.flush()) break;
+            report(input.label, std::strerror(error));
             status = kTrouble;
             continue;
         }
-        const scan::Outcome outcome = scanner.scan(file, input.label, titled);
-        if (!input.standardInput) std::fclose(file);
+        const scan::Outcome outcome = scanner.scan(*in, input.label, titled);
+        in->close();
         if (outcome == scan::Outcome::OutputFailed) break;
         if (outcome == scan::Outcome::Unreadable) status = kTrouble;
         if (outcome == scan::Outcome::Malformed && status == 0) status = kMalformed;

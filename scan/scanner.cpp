@@ -4,7 +4,6 @@
 #include "utf8.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -28,21 +27,19 @@ constexpr std::size_t kDetectorBlock = 1 << 16;
 // Standard output took no more bytes: the scan of the file stops at once.
 struct OutputStopped {};
 
-// The scanner whose input is being read, and that input: the hooks have no
-// context argument.
+// The scanner whose input is being read: the hooks have no context argument.
 Scanner *g_active = nullptr;
-std::FILE *g_input = nullptr;
+// The current input's unread bytes, copied out of it for the scan: the
+// reader takes every byte through here, and a window in a fixed place saves
+// loading the input's address for each one: about a sixth of the time that
+// reading a file takes.
+ByteWindow g_unread;
 
 void hookError(const char *message) { throw ReadFailure{message}; }
 
 int hookByte() {
-    // One thread reads the stream: the unlocked getter saves a lock per byte.
-#if defined(_WIN32)
-    const int c = _getc_nolock(g_input);
-#else
-    const int c = getc_unlocked(g_input);
-#endif
-    return c != EOF ? c : g_active->inputEnded();
+    if (g_unread.at != g_unread.end) return *g_unread.at++;
+    return g_active->refill();
 }
 void hookHeader(int format, int /*trackCount*/, int division) { g_active->onHeader(format, division); }
 void hookTrackStart() { g_active->onTrackStart(); }
@@ -79,8 +76,12 @@ void Scanner::begin() {
     if (settings_.header && settings_.format == ScanSettings::Format::Tsv) writer_.writeHeader();
 }
 
-int Scanner::inputEnded() {
-    if (std::ferror(in_) != 0 && readError_ == 0) readError_ = errno != 0 ? errno : EIO;
+int Scanner::refill() {
+    in_->unread() = g_unread;
+    const bool more = in_->refill();
+    g_unread = in_->unread();
+    if (more) return *g_unread.at++;
+    if (in_->error() != 0 && readError_ == 0) readError_ = in_->error();
     return -1;
 }
 
@@ -184,10 +185,10 @@ void Scanner::writeHeld() {
     });
 }
 
-Outcome Scanner::scan(std::FILE *in, std::string_view label, bool titled) {
+Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = this;
-    g_input = in;
-    in_ = in;
+    in_ = &in;
+    g_unread = in.unread();
     readError_ = 0;
     inTrack_ = false;
     track_ = 0;
@@ -220,10 +221,15 @@ Outcome Scanner::scan(std::FILE *in, std::string_view label, bool titled) {
     }
     if (holdingNow_ && !out_.failed()) writeHeld();
     held_.clear();
+    // What the reader left unread stays with the input (standard input reads
+    // on from there).
+    in.unread() = g_unread;
     g_active = nullptr;
-    // Standard error and output may be the same file: what comes before the
-    // message goes out before it.
-    if (!out_.flush()) return Outcome::OutputFailed;
+    // Standard error and output may be the same file: what comes before a
+    // message goes out before it. Else the output waits until its buffer is
+    // full, across files: a write per 64 KiB rather than one per file.
+    const bool reporting = readError_ != 0 || !failure.empty();
+    if (reporting ? !out_.flush() : out_.failed()) return Outcome::OutputFailed;
     if (readError_ != 0) {
         report_(label, std::strerror(readError_));
         return Outcome::Unreadable;

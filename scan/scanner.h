@@ -4,13 +4,13 @@
 
 #include "charset_detector.h"
 #include "held_events.h"
+#include "input_file.h"
 #include "output.h"
 #include "record_format.h"
 #include "tempo_map.h"
 #include "text_decoder.h"
 
 #include <array>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,17 +49,19 @@ public:
 
     // Writes the TSV header line, when asked for.
     void begin();
-    // Reads one input, from `in` opened for raw bytes, named `label` in the
-    // output. `titled`: --lyrics writes the ==> label <== line first.
-    Outcome scan(std::FILE *in, std::string_view label, bool titled);
+    // Reads one input, from `in` as opened, named `label` in the output.
+    // `titled`: --lyrics writes the ==> label <== line first. The records
+    // may wait in `out` until it is flushed.
+    Outcome scan(InputFile &in, std::string_view label, bool titled);
 
     // Hook bodies (the reader's hooks are plain functions).
     void onHeader(int format, int division);
     void onTrackStart();
     void onTempo(int microsecondsPerQuarter);
     void onText(int type, int length, const unsigned char *data);
-    // The byte source met the end of its input or a read error: -1.
-    int inputEnded();
+    // The byte source has taken every byte read so far: the next byte, or
+    // -1 at the end of the input or on a read error.
+    int refill();
 
 private:
     bool holds() const { return holding_; }
@@ -88,7 +90,7 @@ private:
     std::string decoded_;
 
     // The current input and where the reader is in it.
-    std::FILE *in_ = nullptr;
+    InputFile *in_ = nullptr;
     int readError_ = 0;
     bool inTrack_ = false;
     std::uint32_t track_ = 0;

@@ -33,21 +33,27 @@ void walkDirectory(const fs::path &dir, const std::string &label, std::vector<In
         ok = false;
         return;
     }
+    // Split into its parts once, not once per entry.
+    const fs::path labelPath(label);
     for (const fs::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
         const fs::directory_entry &entry = *it;
         const fs::path name = entry.path().filename();
-        const std::string childLabel = (fs::path(label) / name).string();
+        const std::string childLabel = (labelPath / name).string();
+        // The entry's own type comes with the directory listing where the
+        // file system gives it: a stat call per file would cost more than
+        // reading many a small file.
         std::error_code statError;
-        const fs::file_status own = entry.symlink_status(statError);
-        if (fs::is_directory(own)) {
+        const bool link = entry.is_symlink(statError);
+        if (!link && entry.is_directory(statError)) {
             walkDirectory(entry.path(), childLabel, found, report, ok);
             continue;
         }
         if (!hasMidiSuffix(utf8Label(name))) continue;
         // A link to a file is read; a link to a directory is not followed.
-        const fs::file_status target = fs::is_symlink(own) ? entry.status(statError) : own;
-        if (fs::is_regular_file(target)) found.push_back({false, entry.path(), childLabel});
+        const bool regular = link ? fs::is_regular_file(entry.status(statError))
+                                  : entry.is_regular_file(statError);
+        if (regular) found.push_back({false, entry.path(), childLabel});
     }
     if (error) {
         report(label, reason(error));

@@ -324,6 +324,17 @@ TEST(ScanWalkTest, DirectoriesInByteOrder) {
               lyrics.out);
 }
 
+// Standard input named again reads on where the file before it ended, from
+// the bytes read ahead as from the rest; once at its end it stays there.
+TEST(ScanInputTest, StandardInputNamedAgainReadsOn) {
+    const std::string path = writeScratchFile(
+        "stdin/two.mid", str(file(0, 96, {text(0, 3, "one")}) + file(0, 96, {text(0, 3, "two")})));
+    const CommandResult result = runMidiscan({"-", "-", "-"}, path);
+    EXPECT_EQ("-\t0\t0\t0.000000\ttrack_name\tone\n-\t0\t0\t0.000000\ttrack_name\ttwo\n", result.out);
+    EXPECT_EQ(std::string("midiscan: -: EOF while expecting MThd") + kErrEnd, result.err);
+    EXPECT_EQ(1, result.status);
+}
+
 // Failures are reported per input, and the scan goes on; the reader used
 // after a failure reads the next file exactly as a fresh one.
 TEST(ScanFailureTest, EachInputOnItsOwn) {
@@ -336,6 +347,18 @@ TEST(ScanFailureTest, EachInputOnItsOwn) {
     EXPECT_EQ(escaped(good) + line + escaped(good) + line, result.out);
     EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd, result.err);
     EXPECT_EQ(1, result.status);
+
+#if !defined(_WIN32)
+    // Standard output and error in one file: each message after the records
+    // of the inputs before it. (Not under wine, whose cmd.exe leaves 2>&1
+    // out.)
+    result = runShell("MIDISCAN " + shellQuote(good) + " " + shellQuote(missing) + " " +
+                      shellQuote(good) + " " + shellQuote(bad) + " " + shellQuote(good) + " 2>&1");
+    EXPECT_EQ(escaped(good) + line + "midiscan: " + missing + ": No such file or directory" +
+                  kErrEnd + escaped(good) + line + "midiscan: " + bad + ": premature EOF" + kErrEnd +
+                  escaped(good) + line,
+              result.out);
+#endif
 
     result = runMidiscan({bad, missing, good});
     EXPECT_EQ(escaped(good) + line, result.out);

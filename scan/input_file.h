@@ -1,0 +1,55 @@
+// An input's bytes for the reader: one buffer for the whole run, filled by
+// plain reads of the file descriptor. A file of the usual size comes in one
+// read, where a stdio stream takes several of its block size and two stat
+// calls besides.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+
+namespace scan {
+
+// The bytes read but not yet taken, from `at` up to `end`.
+struct ByteWindow {
+    const unsigned char *at = nullptr;
+    const unsigned char *end = nullptr;
+};
+
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile() { close(); }
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+
+    // Opens the file at `path` for reading. Returns 0, or the errno of the
+    // failure: EISDIR for a directory, which opens but is no input.
+    int open(const std::filesystem::path &path);
+    // Reads standard input. What is left of it in the buffer stays there for
+    // the next use, as in a stdio stream, and so does the end once seen.
+    void openStandardInput();
+    // Reads `length` bytes in place (the fuzz target's way in).
+    void openMemory(const unsigned char *data, std::size_t length);
+    // Closes an opened file; standard input stays open.
+    void close();
+
+    // The bytes read and not yet taken: the reader takes them from the
+    // front, through a copy of its own (see the scanner).
+    ByteWindow &unread() { return unread_; }
+    // Once the window is empty, reads on into it. Returns false at the end
+    // of the input or on a read error.
+    bool refill();
+    // The errno of the read that failed, or 0.
+    int error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    bool owned_ = false;  // fd_ is closed with the input
+    bool ended_ = false;  // a read gave the end or an error: no more reads
+    int error_ = 0;
+    std::unique_ptr<unsigned char[]> buffer_;
+    ByteWindow unread_;
+};
+
+}  // namespace scan
