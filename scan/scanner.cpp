@@ -76,7 +76,9 @@ void Scanner::begin() {
     if (settings_.header && settings_.format == ScanSettings::Format::Tsv) writer_.writeHeader();
 }
 
-int Scanner::refill() {
+// Out of line, so that the byte hook stays small enough to be inlined into the
+// reader's loop.
+[[gnu::noinline]] int Scanner::refill() {
     in_->unread() = g_unread;
     const bool more = in_->refill();
     g_unread = in_->unread();
