@@ -24,60 +24,79 @@ char *twoDigits(char *out, std::uint32_t value) {
     return out + 2;
 }
 
-// numerator / denominator and its remainder. Below 2^52 the product with
-// the inverse is off by at most one, and is corrected.
-void divide(std::uint64_t numerator, std::uint64_t denominator, double inverse,
-            std::uint64_t &quotient, std::uint64_t &remainder) {
-    if ((numerator >> 52) == 0 && (denominator >> 52) == 0) {
-        auto q = static_cast<std::uint64_t>(double(numerator) * inverse);
-        if (q * denominator > numerator) --q;
-        std::uint64_t r = numerator - q * denominator;
-        if (r >= denominator) {
-            ++q;
-            r -= denominator;
-        }
-        quotient = q;
-        remainder = r;
-        return;
+// The number of decimal digits of `value`, at least one.
+std::size_t digitCount(std::uint64_t value) {
+    if (value < 100000000) {
+        if (value < 10000) return value < 100 ? (value < 10 ? 1 : 2) : (value < 1000 ? 3 : 4);
+        return value < 1000000 ? (value < 100000 ? 5 : 6) : (value < 10000000 ? 7 : 8);
     }
-    quotient = numerator / denominator;
-    remainder = numerator % denominator;
+    std::size_t count = 9;
+    for (std::uint64_t bound = 1000000000; count < 20 && value >= bound; bound *= 10) ++count;
+    return count;
 }
+
+// 10^(n - 1) at n, the least number of n digits, for n from 1 to 20; 0 below
+// them and 2^64 - 1 above (2^64 - 1 itself is then counted each time).
+constexpr auto kPowers = [] {
+    std::array<std::uint64_t, 22> powers{};
+    std::uint64_t power = 1;
+    for (std::size_t n = 1; n <= 20; ++n, power *= 10) powers[n] = power;
+    powers[21] = ~std::uint64_t{0};
+    return powers;
+}();
 
 }  // namespace
 
-char *formatDecimal(char *out, std::uint64_t value) {
-    // The digits are counted first, then written in place from the right,
-    // two at a time: no copy of a length known only at run time.
-    std::size_t count = 1;
-    for (std::uint64_t bound = 10; count < 20 && value >= bound; bound *= 10) ++count;
+char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess) {
+    // A branch on the guess, which holds nearly always, lets the processor
+    // place the next field before the value is even known; a count computed
+    // from the value would make every later store of the record (and of the
+    // next) wait for it.
+    std::size_t count = guess.count;
+    if (value < kPowers[count] || value >= kPowers[count + 1]) {
+        count = digitCount(value);
+        guess.count = count;
+    }
     char *at = out + count;
-    while (value >= 100) {
+    // Below 2^32 (nearly always) the divisions by 100 are 32-bit products.
+    while (value > 0xFFFFFFFFu) {
         at -= 2;
         std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
         value /= 100;
     }
-    if (value >= 10) {
-        std::memcpy(at - 2, &kDigitPairs[2 * value], 2);
+    auto small = static_cast<std::uint32_t>(value);
+    while (small >= 100) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * (small % 100)], 2);
+        small /= 100;
+    }
+    if (small >= 10) {
+        std::memcpy(at - 2, &kDigitPairs[2 * small], 2);
     } else {
-        at[-1] = static_cast<char>('0' + value);
+        at[-1] = static_cast<char>('0' + small);
     }
     return out + count;
 }
 
-char *formatFixed6(char *out, const EventTime &time) {
+char *formatDecimal(char *out, std::uint64_t value) {
+    DigitGuess guess;
+    return formatDecimal(out, value, guess);
+}
+
+char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess) {
     if (time.kind == EventTime::Kind::Exact) {
         // Rounded to whole microseconds from the exact fraction; a tie is
-        // left to the double below, rounded as printf rounds it.
-        std::uint64_t micros = 0;
-        std::uint64_t remainder = 0;
-        divide(time.numerator, time.denominator, time.inverse, micros, remainder);
+        // left to the double below, rounded as printf rounds it. A plain
+        // division measured quicker here than an estimate through a double
+        // and its corrections.
+        std::uint64_t micros = time.numerator / time.denominator;
+        const std::uint64_t remainder = time.numerator % time.denominator;
         const std::uint64_t rest = time.denominator - remainder;  // 2r against d, without overflow
         if (remainder != rest) {
             micros += remainder > rest ? 1 : 0;
             const std::uint64_t whole = micros / 1000000;
             auto fraction = static_cast<std::uint32_t>(micros % 1000000);
-            out = formatDecimal(out, whole);
+            out = formatDecimal(out, whole, guess);
             *out++ = '.';
             out = twoDigits(out, fraction / 10000);
             out = twoDigits(out, fraction / 100 % 100);
@@ -85,6 +104,11 @@ char *formatFixed6(char *out, const EventTime &time) {
         }
     }
     return std::to_chars(out, out + 330, time.seconds(), std::chars_format::fixed, 6).ptr;
+}
+
+char *formatFixed6(char *out, const EventTime &time) {
+    DigitGuess guess;
+    return formatFixed6(out, time, guess);
 }
 
 char *formatShortest(char *out, const EventTime &time) {

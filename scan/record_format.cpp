@@ -123,12 +123,17 @@ char *copy(char *out, std::string_view text) {
     return out + text.size();
 }
 
-char *decimal(char *out, std::int64_t value) {
+char *decimal(char *out, std::int64_t value, DigitGuess &guess) {
     if (value < 0) {
         *out++ = '-';
-        return formatDecimal(out, 0 - static_cast<std::uint64_t>(value));
+        return formatDecimal(out, 0 - static_cast<std::uint64_t>(value), guess);
     }
-    return formatDecimal(out, static_cast<std::uint64_t>(value));
+    return formatDecimal(out, static_cast<std::uint64_t>(value), guess);
+}
+
+char *decimal(char *out, std::int64_t value) {
+    DigitGuess guess;
+    return decimal(out, value, guess);
 }
 
 // The TSV type column with the tabs around it, padded for a fixed-size copy.
@@ -178,31 +183,41 @@ void RecordWriter::startFile(std::string_view label) {
         appendTsvField(label_, label);
         label_ += '\t';
     }
-    std::memcpy(labelBlock_, label_.data(), std::min(label_.size(), sizeof labelBlock_));
+    prefixTrack_ = kNoTrack;
 }
 
-void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text) {
+void RecordWriter::startTrack(std::uint32_t track) {
+    prefix_ = label_;
+    char digits[20];
+    prefix_.append(digits, decimal(digits, track));
+    prefix_ += json_ ? ",\"tick\":" : "\t";
+    std::memcpy(prefixBlock_, prefix_.data(), std::min(prefix_.size(), sizeof prefixBlock_));
+    prefixTrack_ = track;
+}
+
+template <typename WriteText>
+void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
+                               WriteText writeText) {
+    // The label and track change seldom: they are written once as a prefix.
+    if (event.track != prefixTrack_) startTrack(event.track);
     // The whole record is formatted straight into the output's buffer; a
     // record larger than the buffer goes through a block of its own.
-    const std::size_t most = label_.size() + 400 + text.size() * (json_ ? kJsonGrowth : kTsvGrowth) +
-                             (hex_ ? 2 * event.length : 0);
+    const std::size_t most = prefix_.size() + 400 + textMost + (hex_ ? 2 * event.length : 0);
     char *start = out_.reserve(most);
     if (start == nullptr) {
         big_.resize(most);
         start = big_.data();
     }
     char *at = start;
-    if (label_.size() <= sizeof labelBlock_) {
+    if (prefix_.size() <= sizeof prefixBlock_) {
         // A fixed-size copy is a few moves, where a copy of any length is a call.
-        std::memcpy(at, labelBlock_, sizeof labelBlock_);
-        at += label_.size();
+        std::memcpy(at, prefixBlock_, sizeof prefixBlock_);
+        at += prefix_.size();
     } else {
-        at = copy(at, label_);
+        at = copy(at, prefix_);
     }
-    at = decimal(at, event.track);
     if (json_) {
-        at = copy(at, ",\"tick\":");
-        at = decimal(at, event.readerTick());
+        at = decimal(at, event.readerTick(), tickDigits_);
         at = copy(at, ",\"seconds\":");
         at = time.defined() ? formatShortest(at, time) : copy(at, "null");
         at = copy(at, ",\"type\":");
@@ -210,17 +225,16 @@ void RecordWriter::write(const TextEvent &event, const EventTime &time, std::str
         at = copy(at, ",\"kind\":\"");
         at = copy(at, typeName(event.type));
         at = copy(at, "\",\"text\":\"");
-        at = escapeJson(at, text);
+        at = writeText(at);
         *at++ = '"';
     } else {
+        at = decimal(at, event.readerTick(), tickDigits_);
         *at++ = '\t';
-        at = decimal(at, event.readerTick());
-        *at++ = '\t';
-        if (time.defined()) at = formatFixed6(at, time);
+        if (time.defined()) at = formatFixed6(at, time, secondsDigits_);
         const TypeColumn &column = kTypeColumns[static_cast<std::size_t>(event.type & 0x0F)];
         std::memcpy(at, column.text, sizeof column.text);
         at += column.length;
-        at = escapeTsv(at, text);
+        at = writeText(at);
     }
     if (hex_) {
         at = copy(at, json_ ? ",\"hex\":\"" : "\t");
@@ -236,6 +250,50 @@ void RecordWriter::write(const TextEvent &event, const EventTime &time, std::str
     } else {
         out_.commit(count);
     }
+}
+
+void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text) {
+    const std::size_t growth = json_ ? kJsonGrowth : kTsvGrowth;
+    writeRecord(event, time, text.size() * growth, [&](char *at) {
+        return json_ ? escapeJson(at, text) : escapeTsv(at, text);
+    });
+}
+
+const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &decoder) {
+    if (!escapes_.empty() && escapes_.back().first == &decoder) return *escapes_.back().second;
+    auto found = std::find_if(escapes_.begin(), escapes_.end(),
+                              [&](const auto &entry) { return entry.first == &decoder; });
+    if (found == escapes_.end()) {
+        auto escapes = std::make_unique<ByteEscapes>();
+        for (unsigned value = 0; value < 256; ++value) {
+            const std::string_view text = decoder.byteText(static_cast<unsigned char>(value));
+            char *start = escapes->text[value];
+            char *end = json_ ? escapeJson(start, text) : escapeTsv(start, text);
+            escapes->length[value] = static_cast<unsigned char>(end - start);
+        }
+        escapes_.emplace_back(&decoder, std::move(escapes));
+        found = escapes_.end() - 1;
+    }
+    // The last one used is looked at first.
+    std::iter_swap(found, escapes_.end() - 1);
+    return *escapes_.back().second;
+}
+
+void RecordWriter::write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
+                         std::string &scratch) {
+    if (!decoder.bytewise()) {
+        write(event, time, decoder.view(event.data, event.length, scratch));
+        return;
+    }
+    const ByteEscapes &escapes = escapesFor(decoder);
+    writeRecord(event, time, event.length * sizeof escapes.text[0], [&](char *at) {
+        for (std::size_t i = 0; i < event.length; ++i) {
+            const unsigned char c = event.data[i];
+            std::memcpy(at, escapes.text[c], sizeof escapes.text[c]);
+            at += escapes.length[c];
+        }
+        return at;
+    });
 }
 
 }  // namespace scan

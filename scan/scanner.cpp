@@ -76,7 +76,9 @@ void Scanner::begin() {
     if (settings_.header && settings_.format == ScanSettings::Format::Tsv) writer_.writeHeader();
 }
 
-int Scanner::refill() {
+// Out of line, so that the byte hook stays small enough to be inlined into the
+// reader's loop.
+[[gnu::noinline]] int Scanner::refill() {
     in_->unread() = g_unread;
     const bool more = in_->refill();
     g_unread = in_->unread();
@@ -110,14 +112,20 @@ void Scanner::onTempo(int microsecondsPerQuarter) {
 
 void Scanner::onText(int type, int length, const unsigned char *data) {
     const TextEvent event{track_, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
-    if (holding_) {
-        if (autoEncoding_ && allUtf8_) allUtf8_ = isValidUtf8(event.data, event.length);
+    if (holdingNow_) {
         held_.add(event);
+        if (autoEncoding_ && sample(event) && settings_.format != ScanSettings::Format::Lyrics) {
+            // The set is known before the end: what is held goes out, and
+            // the rest of the file is written as it is read.
+            writeHeld();
+            held_.clear();
+            holdingNow_ = false;
+            if (out_.failed()) throw OutputStopped{};
+        }
         return;
     }
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
-    writer_.write(event, tempo_.at(event.track, event.tick),
-                  decoder_.view(event.data, event.length, decoded_));
+    writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
     if (out_.failed()) throw OutputStopped{};
 }
 
@@ -130,6 +138,23 @@ TextDecoder *Scanner::decoderFor(const std::string &name) {
     return decoders_.back().second.get();
 }
 
+bool Scanner::sample(const TextEvent &event) {
+    if (!allUtf8_ && sample_.size() >= kDetectorSample) return true;
+    if (isAscii(event.data, event.length)) return false;
+    if (allUtf8_) allUtf8_ = isValidUtf8(event.data, event.length);
+    // The detector learns from bytes outside ASCII: it is given the texts
+    // that hold any, one per line, up to 256 KiB, far more than it needs to
+    // settle. They are kept as they are read, so that a file of millions of
+    // texts is not walked again for them.
+    if (sample_.size() < kDetectorSample) {
+        sample_.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
+        if (sample_.size() - blockEnds_.back() >= kDetectorBlock) blockEnds_.push_back(sample_.size());
+    }
+    // A text that is not UTF-8 and a full sample settle the set: no later
+    // text changes what the detector is given.
+    return !allUtf8_ && sample_.size() >= kDetectorSample;
+}
+
 void Scanner::chooseEncoding() {
     chosen_ = &decoder_;
     if (!autoEncoding_) return;
@@ -137,24 +162,11 @@ void Scanner::chooseEncoding() {
         chosen_ = decoderFor("UTF-8");
         return;
     }
-    // The detector learns from bytes outside ASCII: it is fed the texts
-    // that hold any, one per line, in blocks, up to 256 KiB, far more than it
-    // needs to settle, so that a file of millions of texts is not read twice
-    // over.
-    std::string block;
-    std::size_t fed = 0;
-    held_.forEach([&](const TextEvent &event) {
-        if (fed >= kDetectorSample ||
-            std::all_of(event.data, event.data + event.length, [](unsigned char c) { return c < 0x80; }))
-            return;
-        block.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
-        fed += event.length + 1;
-        if (block.size() >= kDetectorBlock) {
-            detector_.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
-            block.clear();
-        }
-    });
-    detector_.feed(reinterpret_cast<const unsigned char *>(block.data()), block.size());
+    // Fed in the blocks they were gathered in, the last one as it stands.
+    blockEnds_.push_back(sample_.size());
+    for (std::size_t i = 1; i < blockEnds_.size(); ++i)
+        detector_.feed(reinterpret_cast<const unsigned char *>(sample_.data()) + blockEnds_[i - 1],
+                       blockEnds_[i] - blockEnds_[i - 1]);
     // A set that does not keep ASCII letters in place (UTF-16, named from a
     // byte order mark among the texts, for one) would garble every ASCII text
     // of the file: the fallback is the better guess.
@@ -171,8 +183,7 @@ void Scanner::writeHeld() {
     }
     held_.forEach([&](const TextEvent &event) {
         if (!settings_.types[static_cast<std::size_t>(event.type)]) return;
-        writer_.write(event, tempo_.at(event.track, event.tick),
-                      chosen_->view(event.data, event.length, decoded_));
+        writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
     });
 }
 
@@ -186,6 +197,10 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     lastReaderTick_ = 0;
     tick_ = 0;
     allUtf8_ = true;
+    holdingNow_ = holding_;
+    chosen_ = &decoder_;
+    sample_.clear();
+    blockEnds_.assign(1, 0);
     held_.clear();
     tempo_.start(0, 0);
     writer_.startFile(label);
@@ -206,7 +221,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
         failure = read.message;
     } catch (const OutputStopped &) {
     }
-    if (holding_ && !out_.failed()) writeHeld();
+    if (holdingNow_ && !out_.failed()) writeHeld();
     held_.clear();
     // What the reader left unread stays with the input (standard input reads
     // on from there).

@@ -67,6 +67,8 @@ private:
     bool holds() const { return holding_; }
     std::uint64_t now();
     void writeHeld();
+    // Keeps what the detector learns from; true once the set is settled.
+    bool sample(const TextEvent &event);
     void chooseEncoding();
     TextDecoder *decoderFor(const std::string &name);
 
@@ -81,7 +83,8 @@ private:
     CharsetDetector detector_;
     TempoMap tempo_;
     HeldEvents held_;
-    bool holding_;
+    bool holding_;  // the run holds each file's events (auto, --lyrics)
+    bool holdingNow_ = false;  // the current file's events are held still
     bool autoEncoding_;
     bool titledBefore_ = false;
     std::string decoded_;
@@ -94,6 +97,10 @@ private:
     std::uint32_t lastReaderTick_ = 0;
     std::uint64_t tick_ = 0;
     bool allUtf8_ = true;
+    // `auto`: the texts for the detector, and where each block of them ends
+    // (from 0).
+    std::string sample_;
+    std::vector<std::size_t> blockEnds_{0};
 };
 
 }  // namespace scan

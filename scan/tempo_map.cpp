@@ -38,7 +38,6 @@ void TempoMap::start(int format, int division) {
         if (field != 0) {
             kind_ = Kind::Metrical;
             ticksPerQuarter_ = field;
-            inverse_ = 1.0 / double(field);
         }
         return;
     }
@@ -55,7 +54,6 @@ void TempoMap::start(int format, int division) {
         smpteScale_ = 1000000;
         smpteTicks_ = std::uint64_t{framesPerSecond} * ticksPerFrame;
     }
-    inverse_ = 1.0 / double(smpteTicks_);
 }
 
 void TempoMap::addTempo(std::uint32_t track, std::uint64_t tick, std::uint32_t tempo) {
@@ -86,7 +84,6 @@ EventTime TempoMap::at(std::uint32_t track, std::uint64_t tick) const {
             time.kind = EventTime::Kind::Exact;
             time.numerator = tick * smpteScale_;
             time.denominator = smpteTicks_;
-            time.inverse = inverse_;
         } else {
             time.kind = EventTime::Kind::Approximate;
             time.approximate = double(tick) * double(smpteScale_) / (1e6 * double(smpteTicks_));
@@ -98,7 +95,6 @@ EventTime TempoMap::at(std::uint32_t track, std::uint64_t tick) const {
     if (change == nullptr) {
         time.kind = EventTime::Kind::Exact;
         time.denominator = ticksPerQuarter_;
-        time.inverse = inverse_;
         return advance(time, tick, kDefaultTempo, ticksPerQuarter_);
     }
     return advance(change->time, tick - change->tick, change->tempo, ticksPerQuarter_);

@@ -14,7 +14,6 @@ struct EventTime {
     // Exact: the time is numerator / denominator microseconds.
     std::uint64_t numerator = 0;
     std::uint64_t denominator = 1;
-    double inverse = 1;  // 1.0 / denominator
     // Approximate (a sum past 64 bits): the seconds as a double.
     double approximate = 0;
 
@@ -48,7 +47,6 @@ private:
     Kind kind_ = Kind::Undefined;
     bool perTrack_ = false;  // format 2: each track has its own tempo map
     std::uint64_t ticksPerQuarter_ = 1;
-    double inverse_ = 1;  // 1.0 over the denominator of an exact time
     // SMPTE: microseconds = tick * smpteScale_ / smpteTicks_.
     std::uint64_t smpteScale_ = 0;
     std::uint64_t smpteTicks_ = 1;

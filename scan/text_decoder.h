@@ -34,6 +34,12 @@ public:
     // ASCII letters, digits, space and line end decode to themselves: so in
     // Shift-JIS (whose 0x5C is a yen sign), not in UTF-16 or EBCDIC.
     bool keepsAsciiLetters() const { return lettersKept_; }
+    // A set of one byte per character with no state (latin1, cp1251, ...):
+    // then byteText(c) is what byte `c` alone decodes to (U+FFFD when invalid).
+    bool bytewise() const { return table_ != nullptr; }
+    std::string_view byteText(unsigned char c) const {
+        return {table_->bytes[c], table_->length[c]};
+    }
 
     struct Converter;  // the platform's conversion state
 

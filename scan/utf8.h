@@ -12,6 +12,8 @@ namespace scan {
 std::size_t utf8SequenceLength(const unsigned char *p, std::size_t available);
 
 bool isValidUtf8(const unsigned char *p, std::size_t length);
+// Every byte below 0x80.
+bool isAscii(const unsigned char *p, std::size_t length);
 
 // U+FFFD, the replacement character, as UTF-8.
 constexpr const char kReplacement[] = "\xEF\xBF\xBD";

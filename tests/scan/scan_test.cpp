@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -262,6 +264,39 @@ TEST(ScanFormatTest, ALargeTextIsWrittenWhole) {
         const CommandResult result = runMidiscan({"-e", encoding, path});
         EXPECT_TRUE(result.out == expected) << result.out.size() << " bytes, not " << expected.size();
         EXPECT_EQ(0, result.status);
+    }
+}
+
+// Under auto the texts of a file that are not UTF-8 settle the set once the
+// detector has enough of them; the records after that are written as they
+// are read. Every record, before and after, in both formats, is as with the
+// set named (the Latin-1 letters here read the same in every set the
+// detector may name for French), times through tempo changes in both parts.
+TEST(ScanEncodingTest, AutoSettlesWithinAFile) {
+    const std::vector<std::string> words = {"\xE9t\xE9 ", "caf\xE9 ", "o\xF9 ", "d\xE9j\xE0 ", "\xE9l\xE8ve "};
+    // A tempo change every 200,000 ticks, the voice's 20,000 pairs of events.
+    Bytes conductor;
+    for (std::uint32_t k = 0; k < 6; ++k) conductor = conductor + tempo(k == 0 ? 0 : 200000, 300000 + 50000 * k);
+    Bytes voice;
+    for (int i = 0; i < 120000; ++i) {
+        // About 650 KiB of texts with Latin-1 letters: more than the
+        // detector is given, so that the set settles about halfway.
+        const Bytes lyric = text(7, 5, words[static_cast<std::size_t>(i) % words.size()]);
+        voice.insert(voice.end(), lyric.begin(), lyric.end());
+        const Bytes plain = text(3, 1, "la");
+        voice.insert(voice.end(), plain.begin(), plain.end());
+    }
+    const std::string path = writeScratchFile("settle/latin1.mid", str(file(1, 480, {conductor, voice})));
+    for (const std::vector<std::string> &format : {std::vector<std::string>{}, std::vector<std::string>{"--json"}}) {
+        std::vector<std::string> automatic = format, named = format;
+        automatic.insert(automatic.end(), {"-e", "auto", path});
+        named.insert(named.end(), {"-e", "latin1", path});
+        const CommandResult settled = runMidiscan(automatic);
+        const CommandResult expected = runMidiscan(named);
+        ASSERT_EQ(0, expected.status);
+        EXPECT_EQ(240000u, static_cast<std::size_t>(std::count(expected.out.begin(), expected.out.end(), '\n')));
+        EXPECT_TRUE(settled.out == expected.out) << settled.out.size() << " bytes, not " << expected.out.size();
+        EXPECT_EQ(0, settled.status);
     }
 }
 

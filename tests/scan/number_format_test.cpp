@@ -1,0 +1,152 @@
+// midiscan's number formatting against the standard library's, over every
+// digit count and the edges where the fast paths hand over.
+#include "number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string decimal(std::uint64_t value) {
+    char buffer[32];
+    char *end = scan::formatDecimal(buffer, value);
+    return std::string(buffer, end);
+}
+
+std::string reference(std::uint64_t value) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// Each power of ten, one below and one above it, the 32-bit edge and the
+// largest value: every digit count and every hand-over between paths.
+std::vector<std::uint64_t> edgeValues() {
+    std::vector<std::uint64_t> values = {0, 0xFFFFFFFFu, 0x100000000u, 0x100000001u, UINT64_MAX,
+                                         UINT64_MAX - 1};
+    for (std::uint64_t power = 1;; power *= 10) {
+        values.insert(values.end(), {power - 1, power, power + 1});
+        if (power > UINT64_MAX / 10) break;
+    }
+    return values;
+}
+
+std::string decimal(std::uint64_t value, scan::DigitGuess &guess) {
+    char buffer[32];
+    char *end = scan::formatDecimal(buffer, value, guess);
+    return std::string(buffer, end);
+}
+
+TEST(NumberFormatTest, DecimalMatchesToCharsAtEveryEdge) {
+    for (std::uint64_t value : edgeValues()) EXPECT_EQ(decimal(value), reference(value)) << value;
+}
+
+TEST(NumberFormatTest, AGuessedDigitCountIsCheckedEachTime) {
+    // One guess through values that step across every count, up and down,
+    // and that stay at a count for a while.
+    std::vector<std::uint64_t> values = edgeValues();
+    values.insert(values.end(), values.rbegin(), values.rend());
+    for (std::uint64_t value = 90; value < 12000; value += 7) values.push_back(value);
+    scan::DigitGuess guess;
+    for (std::uint64_t value : values) {
+        ASSERT_EQ(decimal(value, guess), reference(value)) << value;
+        ASSERT_EQ(guess.count, reference(value).size()) << value;
+    }
+}
+
+TEST(NumberFormatTest, DecimalMatchesToCharsAcrossEveryWidth) {
+    // Values of each bit width, from a fixed pseudo-random sequence.
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    for (unsigned width = 1; width <= 64; ++width) {
+        for (int i = 0; i < 2000; ++i) {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            const std::uint64_t mask = width == 64 ? UINT64_MAX : (std::uint64_t{1} << width) - 1;
+            const std::uint64_t value = (state >> (64 - width)) & mask;
+            ASSERT_EQ(decimal(value), reference(value)) << value;
+        }
+    }
+}
+
+scan::EventTime exact(std::uint64_t numerator, std::uint64_t denominator) {
+    scan::EventTime time;
+    time.kind = scan::EventTime::Kind::Exact;
+    time.numerator = numerator;
+    time.denominator = denominator;
+    return time;
+}
+
+// With one guess of the whole seconds' digit count throughout, as records
+// are written.
+scan::DigitGuess g_secondsGuess;
+
+std::string fixed6(const scan::EventTime &time) {
+    std::string buffer(340, '\0');
+    char *end = scan::formatFixed6(&buffer[0], time, g_secondsGuess);
+    buffer.resize(static_cast<std::size_t>(end - buffer.data()));
+    return buffer;
+}
+
+// numerator / denominator microseconds to the nearest microsecond by plain
+// integer division, a tie as printf rounds the seconds' double.
+std::string fixed6Reference(const scan::EventTime &time) {
+    std::uint64_t micros = time.numerator / time.denominator;
+    const std::uint64_t remainder = time.numerator % time.denominator;
+    const std::uint64_t rest = time.denominator - remainder;
+    char buffer[400];
+    if (remainder == rest) {
+        std::snprintf(buffer, sizeof buffer, "%.6f", time.seconds());
+        return buffer;
+    }
+    if (remainder > rest) ++micros;
+    std::snprintf(buffer, sizeof buffer, "%" PRIu64 ".%06" PRIu64, micros / 1000000, micros % 1000000);
+    return buffer;
+}
+
+TEST(NumberFormatTest, Fixed6RoundsTheExactFraction) {
+    // Divisions of the ticks per quarter note that files use, SMPTE's (29.97
+    // frames a second at 80 ticks a frame), and the largest denominators.
+    const std::vector<std::uint64_t> denominators = {
+        1, 2, 3, 24, 96, 192, 384, 480, 960, 1000, 32767, 2997 * 80, (std::uint64_t{1} << 52) - 1,
+        std::uint64_t{1} << 52, std::uint64_t{1} << 60};
+    std::vector<std::uint64_t> numerators = edgeValues();
+    // Small numbers, large ones either side of 2^52 (where a double stops
+    // holding every integer), and either side of a large round value.
+    for (std::uint64_t base : {std::uint64_t{0}, std::uint64_t{1} << 52, std::uint64_t{123456789} << 20})
+        for (std::uint64_t offset = 0; offset < 8; ++offset) numerators.insert(numerators.end(), {base + offset, base - offset});
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        numerators.push_back(state >> (state % 64));
+    }
+    for (std::uint64_t denominator : denominators)
+        for (std::uint64_t numerator : numerators) {
+            const scan::EventTime time = exact(numerator, denominator);
+            ASSERT_EQ(fixed6(time), fixed6Reference(time)) << numerator << " / " << denominator;
+            // The same time as a multiple: the tie cases of each denominator.
+            if (numerator < UINT64_MAX / 2 / denominator) {
+                const scan::EventTime tie = exact(numerator * denominator * 2 + denominator, denominator * 2);
+                ASSERT_EQ(fixed6(tie), fixed6Reference(tie)) << tie.numerator << " / " << tie.denominator;
+            }
+        }
+}
+
+TEST(NumberFormatTest, Fixed6OfAnApproximateTimeIsPrintfs) {
+    for (double seconds : {0.0, 0.0000005, 0.0000015, 1.5, 123456.7890125, 1e300}) {
+        scan::EventTime time;
+        time.kind = scan::EventTime::Kind::Approximate;
+        time.approximate = seconds;
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%.6f", seconds);
+        EXPECT_EQ(fixed6(time), buffer) << seconds;
+        std::string alone(340, '\0');
+        alone.resize(static_cast<std::size_t>(scan::formatFixed6(&alone[0], time) - alone.data()));
+        EXPECT_EQ(alone, buffer) << seconds;
+    }
+}
+
+}  // namespace
