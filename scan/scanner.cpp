@@ -38,8 +38,15 @@ ByteWindow g_unread;
 void hookError(const char *message) { throw ReadFailure{message}; }
 
 int hookByte() {
-    if (g_unread.at != g_unread.end) return *g_unread.at++;
-    return g_active->refill();
+    const unsigned char *at = g_unread.at;
+    if (__builtin_expect(at == g_unread.end, 0)) {
+        at = g_active->refill();
+        if (at == nullptr) return -1;
+    }
+    // Stored on both paths from one register, so that the reader's next
+    // call finds the position there rather than reloading it.
+    g_unread.at = at + 1;
+    return *at;
 }
 void hookHeader(int format, int /*trackCount*/, int division) { g_active->onHeader(format, division); }
 void hookTrackStart() { g_active->onTrackStart(); }
@@ -78,13 +85,13 @@ void Scanner::begin() {
 
 // Out of line, so that the byte hook stays small enough to be inlined into the
 // reader's loop.
-[[gnu::noinline]] int Scanner::refill() {
+[[gnu::noinline]] const unsigned char *Scanner::refill() {
     in_->unread() = g_unread;
     const bool more = in_->refill();
     g_unread = in_->unread();
-    if (more) return *g_unread.at++;
+    if (more) return g_unread.at;
     if (in_->error() != 0 && readError_ == 0) readError_ = in_->error();
-    return -1;
+    return nullptr;
 }
 
 std::uint64_t Scanner::now() {

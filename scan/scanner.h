@@ -59,9 +59,10 @@ public:
     void onTrackStart();
     void onTempo(int microsecondsPerQuarter);
     void onText(int type, int length, const unsigned char *data);
-    // The byte source has taken every byte read so far: the next byte, or
-    // -1 at the end of the input or on a read error.
-    int refill();
+    // The byte source has taken every byte read so far: reads on, and
+    // returns the first of the new bytes, or null at the end of the input or
+    // on a read error.
+    const unsigned char *refill();
 
 private:
     bool holds() const { return holding_; }
