@@ -89,8 +89,9 @@ char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess) {
         // left to the double below, rounded as printf rounds it. A plain
         // division measured quicker here than an estimate through a double
         // and its corrections.
+        // The remainder from the quotient: the compiler otherwise divides twice.
         std::uint64_t micros = time.numerator / time.denominator;
-        const std::uint64_t remainder = time.numerator % time.denominator;
+        const std::uint64_t remainder = time.numerator - micros * time.denominator;
         const std::uint64_t rest = time.denominator - remainder;  // 2r against d, without overflow
         if (remainder != rest) {
             micros += remainder > rest ? 1 : 0;
