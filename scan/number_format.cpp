@@ -45,6 +45,18 @@ constexpr auto kPowers = [] {
     return powers;
 }();
 
+// `value` below 10^8 as eight digits with leading zeros, the first in the
+// lowest byte: the halves, quarters and digits are split in lanes of one
+// word, each by a product in place of a division (exact in these ranges).
+std::uint64_t eightDigits(std::uint32_t value) {
+    const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+    const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Fu;
+    const std::uint64_t quarters = hundreds | ((halves - hundreds * 100) << 16);
+    const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000Fu;
+    const std::uint64_t digits = tens | ((quarters - tens * 10) << 8);
+    return digits | 0x3030303030303030u;
+}
+
 }  // namespace
 
 char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess) {
@@ -57,6 +69,15 @@ char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess) {
         count = digitCount(value);
         guess.count = count;
     }
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (count <= 8) {
+        // All eight in one store, the leading zeros shifted out; the bytes
+        // past the number are written over by what follows it.
+        const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(value)) >> (8 * (8 - count));
+        std::memcpy(out, &digits, sizeof digits);
+        return out + count;
+    }
+#endif
     char *at = out + count;
     // Below 2^32 (nearly always) the divisions by 100 are 32-bit products.
     while (value > 0xFFFFFFFFu) {
@@ -89,8 +110,9 @@ char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess) {
         // left to the double below, rounded as printf rounds it. A plain
         // division measured quicker here than an estimate through a double
         // and its corrections.
+        // The remainder from the quotient: the compiler otherwise divides twice.
         std::uint64_t micros = time.numerator / time.denominator;
-        const std::uint64_t remainder = time.numerator % time.denominator;
+        const std::uint64_t remainder = time.numerator - micros * time.denominator;
         const std::uint64_t rest = time.denominator - remainder;  // 2r against d, without overflow
         if (remainder != rest) {
             micros += remainder > rest ? 1 : 0;

@@ -25,7 +25,8 @@ char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess);
 // for 32.
 char *formatShortest(char *out, const EventTime &time);
 
-// A whole number in decimal; needs room for 20 characters.
+// A whole number in decimal; needs room for 20 characters (bytes past the
+// number may be written).
 char *formatDecimal(char *out, std::uint64_t value);
 char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess);
 

@@ -260,7 +260,7 @@ void RecordWriter::write(const TextEvent &event, const EventTime &time, std::str
 }
 
 const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &decoder) {
-    if (!escapes_.empty() && escapes_.back().first == &decoder) return *escapes_.back().second;
+    if (&decoder == lastDecoder_) return *lastEscapes_;
     auto found = std::find_if(escapes_.begin(), escapes_.end(),
                               [&](const auto &entry) { return entry.first == &decoder; });
     if (found == escapes_.end()) {
@@ -276,7 +276,9 @@ const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &dec
     }
     // The last one used is looked at first.
     std::iter_swap(found, escapes_.end() - 1);
-    return *escapes_.back().second;
+    lastDecoder_ = &decoder;
+    lastEscapes_ = escapes_.back().second.get();
+    return *lastEscapes_;
 }
 
 void RecordWriter::write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,

@@ -72,6 +72,9 @@ private:
     DigitGuess secondsDigits_;   // of the whole seconds
     // Per decoder of the run (they live as long as the run): its escapes.
     std::vector<std::pair<const TextDecoder *, std::unique_ptr<ByteEscapes>>> escapes_;
+    // The last one used, for a look-up without the vector's loads.
+    const TextDecoder *lastDecoder_ = nullptr;
+    const ByteEscapes *lastEscapes_ = nullptr;
 };
 
 }  // namespace scan

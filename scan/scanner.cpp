@@ -120,20 +120,25 @@ void Scanner::onTempo(int microsecondsPerQuarter) {
 void Scanner::onText(int type, int length, const unsigned char *data) {
     const TextEvent event{track_, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
     if (holdingNow_) {
-        held_.add(event);
-        if (autoEncoding_ && sample(event) && settings_.format != ScanSettings::Format::Lyrics) {
-            // The set is known before the end: what is held goes out, and
-            // the rest of the file is written as it is read.
-            writeHeld();
-            held_.clear();
-            holdingNow_ = false;
-            if (out_.failed()) throw OutputStopped{};
-        }
+        hold(event);
         return;
     }
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
     writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
     if (out_.failed()) throw OutputStopped{};
+}
+
+// Out of line: the path of a text written at once then saves fewer registers.
+[[gnu::noinline]] void Scanner::hold(const TextEvent &event) {
+    held_.add(event);
+    if (autoEncoding_ && sample(event) && settings_.format != ScanSettings::Format::Lyrics) {
+        // The set is known before the end: what is held goes out, and the
+        // rest of the file is written as it is read.
+        writeHeld();
+        held_.clear();
+        holdingNow_ = false;
+        if (out_.failed()) throw OutputStopped{};
+    }
 }
 
 TextDecoder *Scanner::decoderFor(const std::string &name) {

@@ -68,6 +68,8 @@ private:
     bool holds() const { return holding_; }
     std::uint64_t now();
     void writeHeld();
+    // A text of a file whose events are held still.
+    void hold(const TextEvent &event);
     // Keeps what the detector learns from; true once the set is settled.
     bool sample(const TextEvent &event);
     void chooseEncoding();

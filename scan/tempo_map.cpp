@@ -31,6 +31,7 @@ EventTime advance(const EventTime &from, std::uint64_t ticks, std::uint32_t temp
 void TempoMap::start(int format, int division) {
     changes_.clear();
     hint_ = 0;
+    spanTicks_ = 0;
     perTrack_ = format == 2;
     kind_ = Kind::Undefined;
     const auto field = static_cast<std::uint16_t>(division);
@@ -59,6 +60,25 @@ void TempoMap::start(int format, int division) {
 void TempoMap::addTempo(std::uint32_t track, std::uint64_t tick, std::uint32_t tempo) {
     if (kind_ != Kind::Metrical || (!perTrack_ && track != 0)) return;
     changes_.push_back({track, tick, tempo, at(track, tick)});
+    // The new change may end the span.
+    spanTicks_ = 0;
+}
+
+void TempoMap::setSpan(std::uint32_t track, std::uint64_t from, std::uint32_t tempo,
+                       const EventTime &time) const {
+    spanTicks_ = 0;
+    // advance() stays exact over the whole span only under these bounds.
+    if (time.kind != EventTime::Kind::Exact || time.numerator > kExactSumLimit) return;
+    std::uint64_t until = from + (std::uint64_t{1} << 32);
+    const auto next = std::partition_point(changes_.begin(), changes_.end(), [&](const Change &c) {
+        return c.track < track || (c.track == track && c.tick <= from);
+    });
+    if (next != changes_.end() && next->track == track && next->tick < until) until = next->tick;
+    spanTrack_ = track;
+    spanTempo_ = tempo;
+    spanFrom_ = from;
+    spanTime_ = time;
+    spanTicks_ = until - from;
 }
 
 const TempoMap::Change *TempoMap::changeBefore(std::uint32_t track, std::uint64_t tick) const {
@@ -77,7 +97,7 @@ const TempoMap::Change *TempoMap::changeBefore(std::uint32_t track, std::uint64_
     return changes_[hint_].track == track ? &changes_[hint_] : nullptr;
 }
 
-EventTime TempoMap::at(std::uint32_t track, std::uint64_t tick) const {
+EventTime TempoMap::lookUp(std::uint32_t track, std::uint64_t tick) const {
     EventTime time;
     if (kind_ == Kind::Smpte) {
         if ((tick >> 36) == 0) {
@@ -91,12 +111,16 @@ EventTime TempoMap::at(std::uint32_t track, std::uint64_t tick) const {
         return time;
     }
     if (kind_ != Kind::Metrical) return time;
-    const Change *change = changeBefore(perTrack_ ? track : 0, tick);
+    const std::uint32_t key = perTrack_ ? track : 0;
+    const Change *change = changeBefore(key, tick);
     if (change == nullptr) {
         time.kind = EventTime::Kind::Exact;
         time.denominator = ticksPerQuarter_;
+        // Before the track's first change: the default tempo from tick 0.
+        setSpan(key, 0, kDefaultTempo, time);
         return advance(time, tick, kDefaultTempo, ticksPerQuarter_);
     }
+    setSpan(key, change->tick, change->tempo, change->time);
     return advance(change->time, tick - change->tick, change->tempo, ticksPerQuarter_);
 }
 

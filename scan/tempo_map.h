@@ -32,7 +32,16 @@ public:
     void addTempo(std::uint32_t track, std::uint64_t tick, std::uint32_t microsecondsPerQuarter);
     // The time of `tick` in `track`. Tempo events read so far count, each
     // from its own tick on.
-    EventTime at(std::uint32_t track, std::uint64_t tick) const;
+    EventTime at(std::uint32_t track, std::uint64_t tick) const {
+        // Events come in order: most fall in the span of the one before.
+        const std::uint64_t ticks = tick - spanFrom_;
+        if (ticks < spanTicks_ && (perTrack_ ? track : 0) == spanTrack_) {
+            EventTime time = spanTime_;
+            time.numerator += ticks * spanTempo_;
+            return time;
+        }
+        return lookUp(track, tick);
+    }
 
 private:
     struct Change {
@@ -43,6 +52,11 @@ private:
     };
     enum class Kind { Undefined, Metrical, Smpte };
     const Change *changeBefore(std::uint32_t track, std::uint64_t tick) const;
+    EventTime lookUp(std::uint32_t track, std::uint64_t tick) const;
+    // Makes the ticks from `from` of tempo map `track` up to the next change
+    // (or 2^32 of them) the span that at() answers without a search.
+    void setSpan(std::uint32_t track, std::uint64_t from, std::uint32_t tempo,
+                 const EventTime &time) const;
 
     Kind kind_ = Kind::Undefined;
     bool perTrack_ = false;  // format 2: each track has its own tempo map
@@ -54,6 +68,14 @@ private:
     // Where the last look-up ended: events come in order, so the next one
     // mostly falls under the same change.
     mutable std::size_t hint_ = 0;
+    // The span of the last look-up: ticks `spanFrom_` to `spanFrom_ +
+    // spanTicks_` (exclusive) of tempo map `spanTrack_`, exact all through,
+    // `spanTime_` at its start; none while spanTicks_ is 0.
+    mutable std::uint32_t spanTrack_ = 0;
+    mutable std::uint32_t spanTempo_ = 0;
+    mutable std::uint64_t spanFrom_ = 0;
+    mutable std::uint64_t spanTicks_ = 0;
+    mutable EventTime spanTime_;
 };
 
 }  // namespace scan

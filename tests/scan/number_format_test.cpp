@@ -46,6 +46,22 @@ TEST(NumberFormatTest, DecimalMatchesToCharsAtEveryEdge) {
     for (std::uint64_t value : edgeValues()) EXPECT_EQ(decimal(value), reference(value)) << value;
 }
 
+TEST(NumberFormatTest, EveryDigitInEveryPlaceBelowAHundredMillion) {
+    // Up to eight digits are split in lanes of one word: each place with
+    // each digit, beside all nines and all zeros, and a prime stride.
+    std::vector<std::uint64_t> values;
+    for (std::uint64_t place = 1; place < 100000000; place *= 10)
+        for (std::uint64_t digit = 0; digit <= 9; ++digit)
+            values.insert(values.end(), {digit * place, digit * place + (place - 1),
+                                         99999999 - digit * place});
+    for (std::uint64_t value = 0; value < 100000000; value += 9973) values.push_back(value);
+    scan::DigitGuess guess;
+    for (std::uint64_t value : values) {
+        ASSERT_EQ(decimal(value), reference(value)) << value;
+        ASSERT_EQ(decimal(value, guess), reference(value)) << value;
+    }
+}
+
 TEST(NumberFormatTest, AGuessedDigitCountIsCheckedEachTime) {
     // One guess through values that step across every count, up and down,
     // and that stay at a count for a while.

@@ -117,6 +117,15 @@ const ScanCase kFormatCases[] = {
      {},
      "F\t0\t100\t1.000000\tmarker\ta\nF\t0\t200\t1.250000\tmarker\tb\n"
      "F\t1\t200\t1.250000\tmarker\tc\nF\t1\t300\t1.500000\tmarker\td\n"},
+    // A later track's texts before, between, on and after the first track's
+    // changes, each under the tempo in force at its tick.
+    {"TextsAcrossTheChangesOfTheMap",
+     file(1, 100, {text(50, 6, "a") + tempo(50, 1000000) + text(100, 6, "b") + tempo(100, 250000),
+                   text(50, 6, "p") + text(100, 6, "q") + text(150, 6, "r") + text(50, 6, "s")}),
+     {},
+     "F\t0\t50\t0.250000\tmarker\ta\nF\t0\t200\t1.500000\tmarker\tb\n"
+     "F\t1\t50\t0.250000\tmarker\tp\nF\t1\t150\t1.000000\tmarker\tq\n"
+     "F\t1\t300\t2.500000\tmarker\tr\nF\t1\t350\t2.625000\tmarker\ts\n"},
     {"Format2HasATempoMapPerTrack",
      file(2, 100, {tempo(0, 1000000) + text(100, 6, "a"), text(100, 6, "b")}), {},
      "F\t0\t100\t1.000000\tmarker\ta\nF\t1\t100\t0.500000\tmarker\tb\n"},
