@@ -157,7 +157,16 @@ void lister_printText(int /*type*/, int length, const unsigned char *data) {
     // In a local: the stores into the block could otherwise change it.
     const std::size_t start = used;
     if (count < kShort && start < kBlock - kShort && gathering) {
-        translate(pending + start, data, count);
+        // A text of 1 to 7 bytes, the usual lyric syllable, is one word of
+        // the reader's buffer, which holds 8 readable bytes for it: the
+        // bytes past the text land past its line end in the block, and are
+        // overwritten by the next line. No test of the length class, which
+        // varies from syllable to syllable.
+        if (count - 1 < 7) {
+            translateAt<uint64_t>(pending + start, data);
+        } else {
+            translate(pending + start, data, count);
+        }
         pending[start + count] = '\n';
         used = start + count + 1;
         return;

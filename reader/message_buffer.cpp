@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #if __has_include(<sys/mman.h>) && __has_include(<unistd.h>)
 #include <sys/mman.h>
@@ -55,6 +56,9 @@ void mf_msgGrow() {
     // The state changes only once the new block exists, so a failure thrown
     // from the error hook leaves the old block and its bytes in place.
     if (block == nullptr) mf_fail(mf_errOutOfMemory);
+    // The first block is cleared, so that the bytes past a short message,
+    // which a hook may read as part of a word, always hold defined values.
+    if (oldCapacity == 0) std::memset(block, 0, static_cast<std::size_t>(newCapacity));
     mf_msgBuffer = static_cast<unsigned char *>(block);
     mf_msgCapacity = newCapacity;
     adviseHugePages(block, static_cast<std::size_t>(newCapacity));

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -158,6 +160,35 @@ TEST(MessageBufferDeathTest, EmptyEventBeforeAnyDataGetsANullPointer) {
             };
             mf_readFile();
             std::exit(mf_msgData() == nullptr ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A message of 1 to 7 bytes may be read as one word of 8: the block holds
+// them, from the first event of the process on (which the sanitizer build
+// checks), and the first block's bytes past the message are 0.
+TEST(MessageBufferDeathTest, AShortMessageCanBeReadAsOneWord) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            resetReader();
+            useInput(smf({meta(0, 0x01, {'a'}) + meta(0, 0x05, {'b', 'c', 'd', 'e', 'f', 'g', 'h'}) +
+                          meta(0, 0x7F, {1, 2, 3})}));
+            static int texts = 0;
+            Mf_onText = [](int, int length, const unsigned char *data) {
+                unsigned char word[8];
+                std::memcpy(word, data, sizeof word);
+                if (texts++ == 0 && (length != 1 || word[0] != 'a' ||
+                                     std::count(word + 1, word + 8, 0) != 7))
+                    std::exit(3);
+            };
+            Mf_onSequencerSpecific = [](int length, const unsigned char *data) {
+                unsigned char word[8];
+                std::memcpy(word, data, sizeof word);
+                if (length != 3 || word[0] != 1 || word[2] != 3) std::exit(4);
+            };
+            mf_readFile();
+            std::exit(texts == 2 ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), "");
 }
