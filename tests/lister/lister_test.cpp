@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string str(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 class ListerTest : public ::testing::TestWithParam<ListerCase> {};
 
 // Every case gives the same output and status from a named file and from

@@ -20,8 +20,6 @@ constexpr const char *kErrEnd = "\r\n";
 constexpr const char *kErrEnd = "\n";
 #endif
 
-std::string str(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 Bytes tempo(uint32_t delta, uint32_t micros) {
     return meta(delta, 0x51, {static_cast<unsigned char>(micros >> 16),
                               static_cast<unsigned char>(micros >> 8),
