@@ -27,6 +27,23 @@ TEST_P(ListerTest, NamedFileAndStandardInput) {
     EXPECT_EQ(c.status, piped.status);
 }
 
+#if !defined(_WIN32)
+// On a terminal each line is passed on as it is made, by the printer's
+// general copy rather than the word path that gathers short texts into a
+// block: the same lines, each newline turned into CR LF by the terminal.
+TEST_P(ListerTest, OnATerminal) {
+    const ListerCase &c = GetParam();
+    bool available = false;
+    const CommandResult result =
+        runMiditextOnTerminal(writeScratchFile(std::string(c.name) + ".mid", str(c.input)), available);
+    if (!available) GTEST_SKIP() << "script(1) is not installed";
+    std::string expected;
+    for (char letter : c.out) expected += letter == '\n' ? std::string("\r\n") : std::string(1, letter);
+    EXPECT_EQ(expected, result.out);
+    EXPECT_EQ(c.status, result.status);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Cases, ListerTest, ::testing::ValuesIn(kListerCases), caseName<ListerCase>);
 
 TEST(ListerCommandTest, ALargeTextIsPrintedWhole) {
