@@ -4,36 +4,67 @@
 
 #include <cstring>
 
-void mf_expectTag(const char *tag, int skip) {
+template <class Input>
+void mf_expectTag(Input &input, const char *tag, int skip) {
     unsigned char window[4];
     int held = 0;
     for (;;) {
         while (held < 4) {
-            const int c = Mf_getc();
+            const int c = mf_takeUncounted(input);
             if (c == -1) mf_failOnTag(mf_errEofTagPrefix, tag);
             window[held++] = static_cast<unsigned char>(c);
         }
         if (std::memcmp(window, tag, 4) == 0) return;
-        if (!skip) mf_failOnTag(mf_errTagPrefix, tag);
+        if (!skip) {
+            mf_showUnread(input);
+            mf_failOnTag(mf_errTagPrefix, tag);
+        }
         std::memmove(window, window + 1, 3);
         held = 3;
     }
 }
 
-int mf_readHeader() {
-    mf_expectTag("MThd", Mf_skipLeading);
-    Mf_bytesLeft = mf_read32();
-    const int format = mf_read16();
-    const int trackCount = mf_read16();
-    const int division = mf_read16();
+template <class Input>
+int mf_readHeader(Input &input) {
+    mf_expectTag(input, "MThd", Mf_skipLeading);
+    Mf_bytesLeft = mf_read32(input);
+    const int format = mf_read16(input);
+    const int trackCount = mf_read16(input);
+    const int division = mf_read16(input);
+    mf_showUnread(input);
     if (Mf_onHeader) Mf_onHeader(format, trackCount, division);
-    while (Mf_bytesLeft > 0) mf_getByte();
+    while (Mf_bytesLeft > 0) mf_take(input, Mf_bytesLeft);
     return trackCount;
 }
 
+template void mf_expectTag(mf_ByteInput &, const char *, int);
+template void mf_expectTag(mf_BlockInput &, const char *, int);
+
+namespace {
+
+template <class Input>
+void readFileFrom(Input &input) {
+    const int trackCount = mf_readHeader(input);
+    if (trackCount <= 0) {
+        mf_showUnread(input);
+        mf_fail(mf_errNoTracks);
+    }
+    for (int i = 0; i < trackCount; ++i) mf_readTrack(input);
+}
+
+}  // namespace
+
 extern "C" void mf_readFile(void) {
+    Mf_blockUnread = 0;
+    if (Mf_getBlock) {
+        // The block is the source's, valid only during the read: none is
+        // kept for the next.
+        mf_BlockInput input;
+        readFileFrom(input);
+        mf_showUnread(input);
+        return;
+    }
     if (!Mf_getc) mf_fail(mf_errNoGetc);
-    const int trackCount = mf_readHeader();
-    if (trackCount <= 0) mf_fail(mf_errNoTracks);
-    for (int i = 0; i < trackCount; ++i) mf_readTrack();
+    mf_ByteInput input;
+    readFileFrom(input);
 }

@@ -5,6 +5,7 @@
 extern "C" {
 
 int (*Mf_getc)(void) = nullptr;
+size_t (*Mf_getBlock)(const unsigned char **) = nullptr;
 void (*Mf_onError)(const char *) = nullptr;
 void (*Mf_onHeader)(int, int, int) = nullptr;
 void (*Mf_onTrackStart)(void) = nullptr;
@@ -35,6 +36,7 @@ int Mf_skipLeading = 0;
 int Mf_joinSysex = 0;
 int Mf_keepRunningStatus = 0;
 
+size_t Mf_blockUnread = 0;
 int32_t Mf_bytesLeft = 0;
 int32_t Mf_currentTime = 0;
 int64_t Mf_currentTime64 = 0;

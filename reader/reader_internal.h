@@ -33,6 +33,42 @@ constexpr uint32_t mf_roomAbove(int32_t left) {
     return static_cast<uint32_t>(left) - static_cast<uint32_t>(INT32_MIN);
 }
 
+// `left` less `count` bytes, stopping at the lowest value: what `count`
+// saturating decrements leave.
+constexpr int32_t mf_countOff(int32_t left, uint32_t count) {
+    return mf_roomAbove(left) >= count ? mf_toInt32(static_cast<uint32_t>(left) - count) : INT32_MIN;
+}
+
+// The two ways in which the bytes come. The parser is written once for
+// both, as a template, and each way gives it the same operations:
+//  - mf_take<count>(input, left): the next byte, counted off `left`; a
+//    missing byte fails the read as "premature EOF";
+//  - mf_takeUncounted(input): the next byte of a chunk tag, or -1 at the end;
+//  - mf_showUnread(input): stores what a hook may read of the input's state.
+//
+// Through Mf_getc, one call per byte. Each byte's count is stored to
+// Mf_bytesLeft at once, since Mf_getc is a hook that may read it.
+struct mf_ByteInput {
+    static constexpr bool kPerByte = true;
+};
+
+// Through Mf_getBlock: the unread bytes of the block held, from `at` up to
+// `end`. The parser keeps them in locals, where the compiler can hold them in
+// registers, and stores the count, the time and Mf_blockUnread only where a
+// hook runs.
+struct mf_BlockInput {
+    static constexpr bool kPerByte = false;
+    const unsigned char *at = nullptr;
+    const unsigned char *end = nullptr;
+};
+
+// The next block from Mf_getBlock, or an empty one at the end of the input.
+// Mf_blockUnread is 0 while the source runs: every byte held was taken.
+[[gnu::noinline]] mf_BlockInput mf_nextBlock();
+// The same for a counted byte, with Mf_bytesLeft set to `left` for the
+// source: at the end of the input the read fails as "premature EOF".
+[[gnu::noinline]] mf_BlockInput mf_nextCountedBlock(int32_t left);
+
 // The next byte, counted off `left` and stored to Mf_bytesLeft, which every
 // hook sees. The track parser keeps its chunk's count in a local that the
 // compiler can hold in a register; other callers pass Mf_bytesLeft itself.
@@ -49,37 +85,87 @@ inline int mf_takeByte(int32_t &left) {
     return c & 0xFF;
 }
 
+template <mf_Count count = mf_Count::saturating>
+[[gnu::always_inline]] inline int mf_take(mf_ByteInput &, int32_t &left) {
+    return mf_takeByte<count>(left);
+}
+
+template <mf_Count count = mf_Count::saturating>
+[[gnu::always_inline]] inline int mf_take(mf_BlockInput &input, int32_t &left) {
+    if (__builtin_expect(input.at == input.end, 0)) input = mf_nextCountedBlock(left);
+    const int c = *input.at++;
+    if constexpr (count == mf_Count::plain) {
+        --left;
+    } else {
+        left -= (left != INT32_MIN);
+    }
+    return c;
+}
+
+inline int mf_takeUncounted(mf_ByteInput &) { return Mf_getc(); }
+
+inline int mf_takeUncounted(mf_BlockInput &input) {
+    if (input.at == input.end) {
+        input = mf_nextBlock();
+        if (input.at == input.end) return -1;
+    }
+    return *input.at++;
+}
+
+inline void mf_showUnread(const mf_ByteInput &) {}
+inline void mf_showUnread(const mf_BlockInput &input) {
+    Mf_blockUnread = static_cast<std::size_t>(input.end - input.at);
+}
+
 inline int mf_getByte() { return mf_takeByte(Mf_bytesLeft); }
 
 // The bytes of a variable-length quantity from its fifth on, always counted
 // with the saturating count (such a quantity may run on without end), added
 // to `value`, the quantity of the first four. Out of line, and by value, so
-// that the caller's count keeps its register.
+// that the caller's count and input keep their registers.
+template <class Input>
 struct mf_VarLenTail {
     uint32_t value;
     int32_t left;
+    Input input;
 };
-[[gnu::cold, gnu::noinline]] mf_VarLenTail mf_varLenTail(uint32_t value, int32_t left);
+template <class Input>
+[[gnu::cold, gnu::noinline]] mf_VarLenTail<Input> mf_varLenTail(uint32_t value, int32_t left,
+                                                                 Input input) {
+    int c;
+    do {
+        c = mf_take(input, left);
+        value = (value << 7) | static_cast<uint32_t>(c & 0x7F);
+    } while (c & 0x80);
+    return {value, left, input};
+}
 
 // A variable-length quantity of any length; bits above bit 31 are dropped.
 // Its first four bytes are counted as `count` says: a plain count needs room
 // for four bytes above the lowest value.
-template <mf_Count count = mf_Count::saturating>
-[[gnu::always_inline]] inline int32_t mf_takeVarLen(int32_t &left) {
+template <mf_Count count = mf_Count::saturating, class Input>
+[[gnu::always_inline]] inline int32_t mf_takeVarLen(Input &input, int32_t &left) {
     uint32_t value = 0;
     // Takes one byte and says whether another follows; unrolled below, so
     // that no loop counter takes a register.
-    const auto more = [&value, &left] {
-        const int c = mf_takeByte<count>(left);
+    const auto more = [&value, &left, &input] {
+        const int c = mf_take<count>(input, left);
         value = (value << 7) | static_cast<uint32_t>(c & 0x7F);
         return (c & 0x80) != 0;
     };
     if (more() && more() && more() && more()) {
-        const mf_VarLenTail tail = mf_varLenTail(value, left);
+        const mf_VarLenTail<Input> tail = mf_varLenTail(value, left, input);
         left = tail.left;
         value = tail.value;
+        input = tail.input;
     }
     return mf_toInt32(value);
+}
+
+template <mf_Count count = mf_Count::saturating>
+[[gnu::always_inline]] inline int32_t mf_takeVarLen(int32_t &left) {
+    mf_ByteInput input;
+    return mf_takeVarLen<count>(input, left);
 }
 
 inline int32_t mf_readVarLen() { return mf_takeVarLen(Mf_bytesLeft); }
@@ -92,8 +178,32 @@ constexpr int32_t mf_join32(int a, int b, int c, int d) {
 
 constexpr int mf_join16(int a, int b) { return ((a & 0xFF) << 8) | (b & 0xFF); }
 
-int32_t mf_read32();
-int mf_read16();
+// Fixed-width numbers counted off Mf_bytesLeft.
+template <class Input>
+int32_t mf_read32(Input &input) {
+    const int a = mf_take(input, Mf_bytesLeft);
+    const int b = mf_take(input, Mf_bytesLeft);
+    const int c = mf_take(input, Mf_bytesLeft);
+    const int d = mf_take(input, Mf_bytesLeft);
+    return mf_join32(a, b, c, d);
+}
+
+template <class Input>
+int mf_read16(Input &input) {
+    const int a = mf_take(input, Mf_bytesLeft);
+    const int b = mf_take(input, Mf_bytesLeft);
+    return mf_join16(a, b);
+}
+
+inline int32_t mf_read32() {
+    mf_ByteInput input;
+    return mf_read32(input);
+}
+
+inline int mf_read16() {
+    mf_ByteInput input;
+    return mf_read16(input);
+}
 
 // ---- Message buffer ------------------------------------------------------------
 // One heap block, reused for every event and never released. Its capacity is
@@ -125,17 +235,20 @@ inline int mf_msgLength() { return mf_msgUsed; }
 
 // ---- File framing ---------------------------------------------------------------
 
-// Returns once the next four bytes (read straight through Mf_getc, uncounted)
-// are `tag`; with `skip` nonzero, slides over any bytes ahead of it.
-void mf_expectTag(const char *tag, int skip);
-int mf_readHeader();
+// Returns once the next four bytes (uncounted) are `tag`; with `skip`
+// nonzero, slides over any bytes ahead of it.
+template <class Input>
+void mf_expectTag(Input &input, const char *tag, int skip);
+template <class Input>
+int mf_readHeader(Input &input);
 
 // ---- Track events ----------------------------------------------------------------
 
 // Data bytes of a channel message by the status's high four bits; 0 for none.
 inline constexpr int mf_dataBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0};
 
-void mf_readTrack();
+template <class Input>
+void mf_readTrack(Input &input);
 
 // The channel hooks by the status's high four bits (0x8 to 0xE, less 8), for
 // messages of two data bytes and of one. A lookup rather than a switch: the
@@ -151,13 +264,23 @@ inline constexpr void (**const mf_oneDataHooks[8])(int, int) = {
 // as mf_dataBytes gives for the status 0x80 to 0xEF); data2 is 0 for one.
 // Program and channel pressure hooks take no second data byte. The count is
 // an argument because the track loop knows it from the status byte already,
-// and looking it up again for every message is measurable.
-inline void mf_channelEvent(int status, int dataBytes, int data1, int data2) {
+// and looking it up again for every message is measurable. `show` stores
+// what the hook may read of the reader's state, and runs only when there is
+// a hook to call.
+template <class Show>
+[[gnu::always_inline]] inline void mf_channelEvent(int status, int dataBytes, int data1, int data2,
+                                                   const Show &show) {
     const int kind = (status >> 4) & 0x07;
     if (dataBytes == 2) {
-        if (const auto hook = *mf_twoDataHooks[kind]) hook(status & 0x0F, data1, data2);
+        if (const auto hook = *mf_twoDataHooks[kind]) {
+            show();
+            hook(status & 0x0F, data1, data2);
+        }
     } else {
-        if (const auto hook = *mf_oneDataHooks[kind]) hook(status & 0x0F, data1);
+        if (const auto hook = *mf_oneDataHooks[kind]) {
+            show();
+            hook(status & 0x0F, data1);
+        }
     }
 }
 

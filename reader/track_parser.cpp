@@ -2,22 +2,23 @@
 // messages, meta-events, system-exclusive messages and escape packets.
 //
 // This loop runs once for every byte of a file, so it keeps the reader's
-// state in locals, where the compiler can hold it in registers, and writes it
-// to the process-wide variables at once, so that every hook, Mf_getc
-// included, sees the same values as ever:
-//  - the chunk count is stored to Mf_bytesLeft after every byte and the time
-//    to Mf_currentTime after every delta time; neither is read back, since
-//    hooks only read them;
+// state in locals, where the compiler can hold them in registers:
+//  - through Mf_getc, the chunk count is stored to Mf_bytesLeft after every
+//    byte and the time to Mf_currentTime after every delta time, since the
+//    byte source is a hook that may read them; neither is read back;
+//  - through Mf_getBlock, the read position is a local too, and the count,
+//    the time and the bytes unread are stored only where a hook runs (the
+//    error hook included), which is all that a hook can tell;
 //  - the count takes the plain decrement wherever it cannot reach its lowest
 //    value, and the saturating one only where it might: from a
 //    variable-length quantity's fifth byte on, in a run of data bytes longer
 //    than the count's distance from that value, and in the rest of an event
 //    whose delta time brought it near;
-//  - the state carried from event to event (count, status) is passed by
-//    value, never by address, so that it stays in registers;
+//  - the state carried from event to event (input, count, status, time) is
+//    passed by value, never by address, so that it stays in registers;
 //  - data bytes go straight into the message buffer, in runs that fit the
-//    block as it is, and its fill count is stored before the buffer grows or
-//    is handed to a hook.
+//    block as it is (and, from blocks, the input block as it is), and its
+//    fill count is stored before the buffer grows or is handed to a hook.
 // The bytes read and the hooks called, and their order, are those of the
 // plain one-byte-at-a-time reading through mf_getByte and mf_msgAdd.
 #include "reader_internal.h"
@@ -31,6 +32,12 @@ namespace {
 // status byte, a meta type and the four bytes of a length that the plain
 // count may take (or a status byte and two data bytes).
 constexpr uint32_t kEventHead = 6;
+
+// A short event's data, 1 to kShortMost bytes, is gathered as one word and
+// stored at once: the hooks are promised that many readable bytes.
+constexpr uint32_t kWord = MF_SHORT_DATA_READABLE;
+constexpr uint32_t kShortMost = kWord - 1;
+static_assert(kWord == sizeof(uint64_t), "a short event's data is gathered in one 64-bit word");
 
 // Above every status byte: a joined system-exclusive message waits.
 constexpr int kWaiting = 0x100;
@@ -59,6 +66,14 @@ inline void storeLowFirst(unsigned char *out, uint64_t word) {
     std::memcpy(out, &word, sizeof word);
 }
 
+// The eight bytes from `in` as a word, the first lowest.
+inline uint64_t loadLowFirst(const unsigned char *in) {
+    uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    if constexpr (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) word = __builtin_bswap64(word);
+    return word;
+}
+
 // Takes `run` bytes into `out`, which has room for `room` (at least `run`),
 // with the plain count. Eight at a time while eight are left: a group of
 // eight is gathered in a local, which the compiler keeps in a register, and
@@ -76,7 +91,7 @@ inline void storeLowFirst(unsigned char *out, uint64_t word) {
         std::memcpy(out + i, group, sizeof group);
     }
     if (i == run) return;
-    if (room - i >= 8) {
+    if (room - i >= static_cast<int32_t>(kWord)) {
         const int32_t start = i;
         uint64_t word = 0;
         for (unsigned shift = 0; i < run; ++i, shift += 8)
@@ -100,7 +115,8 @@ inline void storeLowFirst(unsigned char *out, uint64_t word) {
     // The common short event (a lyric syllable, a tempo): 1 to 7 bytes, with
     // a word of room in the block and far from the count's lowest value, is
     // one word and none of the tests of a run.
-    if (static_cast<uint32_t>(length) - 1 < 7 && mf_msgCapacity - used >= 8 && mf_roomAbove(left) >= 8) {
+    if (static_cast<uint32_t>(length) - 1 < kShortMost && mf_msgCapacity - used >= static_cast<int32_t>(kWord) &&
+        mf_roomAbove(left) >= kWord) {
         uint64_t word = 0;
         unsigned shift = 0;
         for (int32_t i = 0; i < length; ++i, shift += 8) {
@@ -137,27 +153,106 @@ inline void storeLowFirst(unsigned char *out, uint64_t word) {
 
 // What the track loop carries from event to event, by value, so that it
 // stays in registers across the hook calls.
+template <class Input>
 struct TrackState {
+    Input input;
     int32_t left;  // the chunk's count
     // The current status byte, and kWaiting while a system-exclusive message
     // waits for its continuation (the status is then 0xF0 or 0xF7).
     int status;
     int dataBytes;  // mf_dataBytes of the current status
+    // The sum of the delta times, each sign-extended: its low 32 bits are
+    // the wrapping 32-bit sum, and the whole is the sum that does not wrap.
+    uint64_t time;
+
+    // Stores what a hook may read of the state. Through Mf_getc it is
+    // stored as it changes.
+    void show() const {
+        if constexpr (!Input::kPerByte) {
+            Mf_bytesLeft = left;
+            Mf_currentTime = mf_toInt32(static_cast<uint32_t>(time));
+            Mf_currentTime64 = mf_toInt64(time);
+            mf_showUnread(input);
+        }
+    }
 };
 
+using ByteTrack = TrackState<mf_ByteInput>;
+using BlockTrack = TrackState<mf_BlockInput>;
+
 // The data of a meta-event, sysex or packet of `length` bytes, counted off
-// the state's count.
-[[gnu::always_inline]] inline int collectInto(TrackState &s, int32_t length, int last) {
+// the state's count, through Mf_getc.
+[[gnu::always_inline]] inline int collectInto(ByteTrack &s, int32_t length, int last) {
     const Collected collected = collectData(s.left, length, last);
     s.left = collected.left;
     return collected.last;
 }
 
+// Grows the full message buffer, holding `used` bytes, for a read from
+// blocks; out of line, since it runs once per growth.
+[[gnu::noinline]] void growBuffer(BlockTrack s, int32_t used) {
+    s.show();  // for the error hook, should the heap fail
+    mf_msgUsed = used;
+    mf_msgGrow();
+}
+
+// The same from blocks: each run is as long as the event, the buffer's room
+// and the input block allow, and is copied at once.
+[[gnu::always_inline]] inline int collectInto(BlockTrack &s, int32_t length, int last) {
+    int32_t used = mf_msgUsed;
+    // The common short event, gathered in one word as through Mf_getc, so
+    // that the bytes behind it in the buffer are the same: the word is taken
+    // from the block at once when the block holds it.
+    if (static_cast<uint32_t>(length) - 1 < kShortMost && mf_msgCapacity - used >= static_cast<int32_t>(kWord) &&
+        mf_roomAbove(s.left) >= kWord) {
+        uint64_t word = 0;
+        if (s.input.end - s.input.at >= static_cast<std::ptrdiff_t>(kWord)) {
+            word = loadLowFirst(s.input.at) & (~uint64_t{0} >> (64 - 8 * length));
+            last = s.input.at[length - 1];
+            s.input.at += length;
+            s.left -= length;
+        } else {
+            for (int32_t i = 0; i < length; ++i) {
+                last = mf_take<mf_Count::plain>(s.input, s.left);
+                word |= static_cast<uint64_t>(last) << (8 * i);
+            }
+        }
+        storeLowFirst(mf_msgBuffer + used, word);
+        mf_msgUsed = used + length;
+        return last;
+    }
+    while (length > 0) {
+        if (s.input.at == s.input.end) s.input = mf_nextCountedBlock(s.left);
+        if (used == mf_msgCapacity) {
+            // The byte that finds the buffer full is taken before it grows,
+            // as when bytes are added one at a time, so that a heap that
+            // fails does so after the same bytes.
+            last = *s.input.at++;
+            s.left = mf_countOff(s.left, 1);
+            growBuffer(s, used);
+            mf_msgBuffer[used++] = static_cast<unsigned char>(last);
+            --length;
+            continue;
+        }
+        const std::size_t held = static_cast<std::size_t>(s.input.end - s.input.at);
+        const auto run = static_cast<int32_t>(
+            std::min({static_cast<std::size_t>(length), static_cast<std::size_t>(mf_msgCapacity - used), held}));
+        std::memcpy(mf_msgBuffer + used, s.input.at, static_cast<std::size_t>(run));
+        s.input.at += run;
+        s.left = mf_countOff(s.left, static_cast<uint32_t>(run));
+        used += run;
+        length -= run;
+        last = mf_msgBuffer[used - 1];
+    }
+    mf_msgUsed = used;
+    return last;
+}
+
 // An event that begins with a system status byte, `first`. It becomes the
 // current status, unless channel status is kept across it; a waiting
 // message's mark is dropped here and set again below while it still waits.
-template <mf_Count kCount>
-[[gnu::always_inline]] inline TrackState readSystemEvent(TrackState s, int first) {
+template <mf_Count kCount, class Input>
+[[gnu::always_inline]] inline TrackState<Input> readSystemEvent(TrackState<Input> s, int first) {
     const bool waiting = s.status >= kWaiting;
     if (Mf_keepRunningStatus != 0) {
         s.status &= ~kWaiting;
@@ -167,18 +262,21 @@ template <mf_Count kCount>
     }
     switch (first) {
     case 0xFF: {
-        const int type = mf_takeByte<kCount>(s.left);
-        const int32_t length = mf_takeVarLen<kCount>(s.left);
+        const int type = mf_take<kCount>(s.input, s.left);
+        const int32_t length = mf_takeVarLen<kCount>(s.input, s.left);
         mf_msgReset();
         collectInto(s, length, first);
+        s.show();
         mf_metaEvent(type);
         break;
     }
     case 0xF0: {
-        const int32_t length = mf_takeVarLen<kCount>(s.left);
+        const int32_t length = mf_takeVarLen<kCount>(s.input, s.left);
         mf_msgReset();
+        if (mf_msgCapacity == 0) s.show();  // the buffer's first block: the heap may fail
         mf_msgAdd(0xF0);
         if (collectInto(s, length, 0xF0) == 0xF7 || Mf_joinSysex == 0) {
+            s.show();
             mf_sysexEvent();
         } else {
             s.status |= kWaiting;
@@ -189,30 +287,38 @@ template <mf_Count kCount>
         // An escape packet, or the continuation of a waiting message,
         // appended to it and completing it when its last byte is 0xF7 (the
         // status byte itself for an empty packet).
-        const int32_t length = mf_takeVarLen<kCount>(s.left);
+        const int32_t length = mf_takeVarLen<kCount>(s.input, s.left);
         if (!waiting) {
             mf_msgReset();
             collectInto(s, length, first);
-            if (Mf_onEscape) Mf_onEscape(mf_msgLength(), mf_msgData());
+            if (Mf_onEscape) {
+                s.show();
+                Mf_onEscape(mf_msgLength(), mf_msgData());
+            }
         } else if (collectInto(s, length, first) != 0xF7) {
             s.status |= kWaiting;
         } else {
+            s.show();
             mf_sysexEvent();
         }
         break;
     }
     default:
+        s.show();
         mf_badByte(first);
     }
     return s;
 }
 
 // One event after its delta time, its head counted as `kCount` says.
-template <mf_Count kCount>
-[[gnu::always_inline]] inline TrackState readEvent(TrackState s) {
+template <mf_Count kCount, class Input>
+[[gnu::always_inline]] inline TrackState<Input> readEvent(TrackState<Input> s) {
     // The event's first byte: a status byte, or a data byte under running status.
-    const int first = mf_takeByte<kCount>(s.left);
-    if (s.status >= kWaiting && first != 0xF7) mf_fail(mf_errNoContinuation);
+    const int first = mf_take<kCount>(s.input, s.left);
+    if (s.status >= kWaiting && first != 0xF7) {
+        s.show();
+        mf_fail(mf_errNoContinuation);
+    }
 
     // A channel message, the common case, under a new or a running status.
     int data1 = first;
@@ -221,15 +327,16 @@ template <mf_Count kCount>
         if (dataBytes == 0) return readSystemEvent<kCount>(s, first);
         s.status = first;
         s.dataBytes = dataBytes;
-        data1 = mf_takeByte<kCount>(s.left);
+        data1 = mf_take<kCount>(s.input, s.left);
     } else if (s.dataBytes == 0) {
         // A data byte with no channel status to continue: none yet in this
         // track, or a system status since the last one.
+        s.show();
         if (s.status == 0) mf_fail(mf_errRunningStatus);
         mf_badByte(first);
     }
-    const int data2 = s.dataBytes == 2 ? mf_takeByte<kCount>(s.left) : 0;
-    mf_channelEvent(s.status, s.dataBytes, data1, data2);
+    const int data2 = s.dataBytes == 2 ? mf_take<kCount>(s.input, s.left) : 0;
+    mf_channelEvent(s.status, s.dataBytes, data1, data2, [&s] { s.show(); });
     return s;
 }
 
@@ -237,36 +344,46 @@ template <mf_Count kCount>
 // only a delta time of five bytes or more can: its head is counted with the
 // saturating decrement. The count is then far below zero, so the event is
 // the track's last. Out of line, since no sound file comes here.
-[[gnu::noinline]] void readLastEventNearTheFloor(TrackState s) {
-    readEvent<mf_Count::saturating>(s);
+template <class Input>
+[[gnu::noinline]] TrackState<Input> readLastEventNearTheFloor(TrackState<Input> s) {
+    return readEvent<mf_Count::saturating>(s);
 }
 
 }  // namespace
 
-void mf_readTrack() {
-    mf_expectTag("MTrk", 0);
-    TrackState s{mf_read32(), 0, 0};
-    Mf_bytesLeft = s.left;
-    // Summed in 64 bits, each delta sign-extended: the low 32 bits are the
-    // wrapping 32-bit sum, and the whole is the sum that does not wrap.
-    uint64_t time = 0;
+template <class Input>
+void mf_readTrack(Input &input) {
+    mf_expectTag(input, "MTrk", 0);
+    const int32_t length = mf_read32(input);
+    TrackState<Input> s{input, length, 0, 0, 0};
+    Mf_bytesLeft = length;
     Mf_currentTime = 0;
     Mf_currentTime64 = 0;
+    mf_showUnread(s.input);
 
     if (Mf_onTrackStart) Mf_onTrackStart();
 
     while (s.left > 0) {
         // From a count above 0, the first four bytes of a delta time cannot
         // reach its lowest value.
-        time += static_cast<uint64_t>(int64_t{mf_takeVarLen<mf_Count::plain>(s.left)});
-        Mf_currentTime = mf_toInt32(static_cast<uint32_t>(time));
-        Mf_currentTime64 = mf_toInt64(time);
+        s.time += static_cast<uint64_t>(int64_t{mf_takeVarLen<mf_Count::plain>(s.input, s.left)});
+        if constexpr (Input::kPerByte) {
+            Mf_currentTime = mf_toInt32(static_cast<uint32_t>(s.time));
+            Mf_currentTime64 = mf_toInt64(s.time);
+        }
         if (mf_roomAbove(s.left) < kEventHead) {
-            readLastEventNearTheFloor(s);
+            s = readLastEventNearTheFloor(s);
             break;
         }
         s = readEvent<mf_Count::plain>(s);
     }
 
+    // Stored whatever hooks are installed: a failure on the next tag shows
+    // them as they were after this track.
+    s.show();
+    input = s.input;
     if (Mf_onTrackEnd) Mf_onTrackEnd();
 }
+
+template void mf_readTrack(mf_ByteInput &);
+template void mf_readTrack(mf_BlockInput &);

@@ -1,8 +1,10 @@
 // The data bytes of meta-events, system-exclusive messages and escape
-// packets, which the track parser takes in groups: every length around a
-// group's size and the buffer's first growths must arrive whole and in order,
-// the byte source must see the count fall by one per byte, and an input that
-// ends anywhere inside the data must fail after exactly the bytes it has.
+// packets, which the track parser takes in groups (through Mf_getc) and in
+// runs as long as the input block (through Mf_getBlock): every length around
+// a group's size, a block's edge and the buffer's first growths must arrive
+// whole and in order, the byte source must see the count fall by one per
+// byte, and an input that ends anywhere inside the data must fail after
+// exactly the bytes it has.
 #include "reader_internal.h"
 #include "smf_bytes.h"
 #include "trace.h"
@@ -20,6 +22,8 @@ std::size_t g_position = 0;
 std::vector<int32_t> g_countAtCall;  // Mf_bytesLeft as each call of the byte source found it
 Bytes g_data;                        // what the event's hook was handed
 int g_events = 0;
+int32_t g_countAtEvent = 0;          // Mf_bytesLeft as the event's hook saw it
+std::size_t g_readAtEvent = 0;       // the bytes consumed by then
 
 int recordingGetc() {
     g_countAtCall.push_back(Mf_bytesLeft);
@@ -29,6 +33,8 @@ int recordingGetc() {
 void keep(int length, const unsigned char *data) {
     g_data.assign(data, data + length);
     ++g_events;
+    g_countAtEvent = Mf_bytesLeft;
+    g_readAtEvent = bytesRead();
 }
 
 // Bytes that differ from their neighbours and take every value, so that a
@@ -55,15 +61,20 @@ constexpr std::size_t kLengths[] = {0,  1,  2,  7,   8,   9,   15,  16,  17,  23
                                     25, 63, 64, 127, 128, 129, 255, 256, 257, 300, 1000};
 
 // Reads `file` with the three data hooks keeping what they are handed and
-// returns the failure text ("" for none).
-std::string readRecorded(const Bytes &file) {
+// returns the failure text ("" for none): through recordingGetc, or in
+// blocks of the sizes given.
+std::string readRecorded(const Bytes &file, const BlockSizes *blocks = nullptr) {
     resetReader();
     g_input = file;
     g_position = 0;
     g_countAtCall.clear();
     g_data.clear();
     g_events = 0;
-    Mf_getc = recordingGetc;
+    if (blocks != nullptr) {
+        useInput(file, *blocks);
+    } else {
+        Mf_getc = recordingGetc;
+    }
     Mf_onText = [](int, int length, const unsigned char *data) { keep(length, data); };
     Mf_onSysex = keep;
     Mf_onEscape = keep;
@@ -106,6 +117,44 @@ TEST(DataRunTest, AnInputEndingInsideTheDataFailsAfterTheBytesItHas) {
                 // Every byte was asked for once, and the end once.
                 EXPECT_EQ(file.size() + 1, g_countAtCall.size());
                 EXPECT_EQ(static_cast<int32_t>(cut), Mf_bytesLeft);
+            }
+        }
+    }
+}
+
+// From blocks, the count is stored only when a hook runs: the event's hook
+// finds it used up (the event fills its chunk), and every byte consumed.
+TEST(DataRunTest, EveryLengthArrivesWholeFromBlocksOfEverySize) {
+    for (const BlockSizes &blocks : kBlockSizes) {
+        for (const Kind &kind : kKinds) {
+            for (const std::size_t length : kLengths) {
+                SCOPED_TRACE(std::string(kind.name) + " of " + std::to_string(length) + " bytes, read " +
+                             blocks.name);
+                const Bytes data = pattern(length);
+                const Bytes file = mthd(0, 1, 96) + mtrk(kind.head + varlen(static_cast<uint32_t>(length)) + data);
+                ASSERT_EQ("", readRecorded(file, &blocks));
+                EXPECT_EQ(1, g_events);
+                EXPECT_EQ(kind.lead + data, g_data);
+                EXPECT_EQ(0, g_countAtEvent);
+                EXPECT_EQ(file.size(), g_readAtEvent);
+                EXPECT_EQ(0u, Mf_blockUnread);
+            }
+        }
+    }
+}
+
+TEST(DataRunTest, AnInputEndingInsideTheDataFailsAfterTheBytesItHasFromBlocks) {
+    for (const BlockSizes &blocks : kBlockSizes) {
+        for (const Kind &kind : kKinds) {
+            const std::size_t length = 130;
+            const Bytes whole = mthd(0, 1, 96) + mtrk(kind.head + varlen(length) + pattern(length));
+            for (std::size_t cut = 1; cut <= length; ++cut) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(cut) + " missing, read " + blocks.name);
+                const Bytes file(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut));
+                ASSERT_EQ(mf_errPrematureEof, readRecorded(file, &blocks));
+                EXPECT_EQ(0, g_events);
+                EXPECT_EQ(static_cast<int32_t>(cut), Mf_bytesLeft);
+                EXPECT_EQ(file.size(), bytesRead());
             }
         }
     }

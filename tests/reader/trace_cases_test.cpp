@@ -1,6 +1,7 @@
 // Every trace case of the reader (tests/support/*_cases.cpp), one test each:
 // the file is read with every recording hook installed, and the whole trace,
-// offsets and failure included, must be the one in the table.
+// offsets and failure included, must be the one in the table, read through
+// Mf_getc and through Mf_getBlock at every block size of kBlockSizes.
 #include "case_name.h"
 #include "trace.h"
 #include "trace_case.h"
@@ -21,10 +22,14 @@ TEST_P(TraceTest, Trace) {
     std::vector<int> keeps{0, 1};
     if (c.settings & kStrict) keeps = {0};
     if (c.settings & kKeep) keeps = {1};
-    for (const int join : joins)
-        for (const int keep : keeps)
-            EXPECT_EQ(c.trace, readTrace(c.input, join, skip, keep))
-                << "with Mf_joinSysex " << join << " and Mf_keepRunningStatus " << keep;
+    std::vector<BlockSizes> sources{kPerByte};
+    sources.insert(sources.end(), kBlockSizes.begin(), kBlockSizes.end());
+    for (const BlockSizes &how : sources)
+        for (const int join : joins)
+            for (const int keep : keeps)
+                EXPECT_EQ(c.trace, readTrace(c.input, join, skip, keep, how))
+                    << "read " << how.name << " with Mf_joinSysex " << join
+                    << " and Mf_keepRunningStatus " << keep;
 }
 
 INSTANTIATE_TEST_SUITE_P(Framing, TraceTest, ::testing::ValuesIn(kFramingCases),

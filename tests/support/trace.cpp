@@ -2,14 +2,29 @@
 
 #include "midi_reader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+
+const BlockSizes kPerByte{"per_byte", {}};
+const std::vector<BlockSizes> kBlockSizes{
+    {"blocks_of_1", {1}},
+    {"blocks_of_2", {2}},
+    {"blocks_of_3", {3}},
+    {"blocks_of_7", {7}},
+    {"blocks_of_5_1_3_8_2_13", {5, 1, 3, 8, 2, 13}},
+    {"whole_input", {SIZE_MAX}},
+};
 
 namespace {
 
 Bytes g_input;
-std::size_t g_position = 0;
+std::size_t g_position = 0;  // bytes handed out
 bool g_endSeen = false;
 std::string g_log;
+std::vector<std::size_t> g_sizes;
+std::size_t g_blocks = 0;
+std::unique_ptr<unsigned char[]> g_block;
 
 int memoryGetc() {
     if (g_position >= g_input.size()) {
@@ -20,8 +35,24 @@ int memoryGetc() {
     return g_input[g_position++];
 }
 
+std::size_t memoryBlock(const unsigned char **block) {
+    g_block.reset();
+    if (Mf_blockUnread != 0) g_log += "block source called with bytes unread\n";
+    if (g_position >= g_input.size()) {
+        if (g_endSeen) g_log += "block source called again after the end\n";
+        g_endSeen = true;
+        return 0;
+    }
+    const std::size_t size = std::min(g_sizes[g_blocks++ % g_sizes.size()], g_input.size() - g_position);
+    g_block = std::make_unique<unsigned char[]>(size);
+    std::copy_n(g_input.begin() + static_cast<std::ptrdiff_t>(g_position), size, g_block.get());
+    g_position += size;
+    *block = g_block.get();
+    return size;
+}
+
 void line(const std::string &what) {
-    g_log += "off=" + std::to_string(g_position) + " t=" + std::to_string(Mf_currentTime);
+    g_log += "off=" + std::to_string(bytesRead()) + " t=" + std::to_string(Mf_currentTime);
     if (Mf_currentTime64 != Mf_currentTime) g_log += " t64=" + std::to_string(Mf_currentTime64);
     g_log += " " + what + "\n";
 }
@@ -61,6 +92,7 @@ std::string quoted(int length, const unsigned char *data) {
 
 void resetReader() {
     Mf_getc = nullptr;
+    Mf_getBlock = nullptr;
     Mf_onError = nullptr;
     Mf_onHeader = nullptr;
     Mf_onTrackStart = nullptr;
@@ -90,16 +122,28 @@ void resetReader() {
     Mf_currentTime = 0;
     Mf_currentTime64 = 0;
     Mf_bytesLeft = 0;
+    Mf_blockUnread = 0;
 }
 
-void useInput(const Bytes &input) {
+void useInput(const Bytes &input, const BlockSizes &how) {
     g_input = input;
     g_position = 0;
     g_endSeen = false;
-    Mf_getc = memoryGetc;
+    g_sizes = how.sizes;
+    g_blocks = 0;
+    g_block.reset();
+    Mf_getc = nullptr;
+    Mf_getBlock = nullptr;
+    if (g_sizes.empty()) {
+        Mf_getc = memoryGetc;
+    } else {
+        Mf_getBlock = memoryBlock;
+    }
 }
 
-std::size_t bytesRead() { return g_position; }
+std::size_t bytesRead() { return g_sizes.empty() ? g_position : g_position - Mf_blockUnread; }
+
+std::size_t blocksHandedOut() { return g_blocks; }
 
 void installRecorder() {
     Mf_onError = [](const char *text) { throw ReadFailed{text}; };
@@ -145,16 +189,17 @@ std::string failureText(const std::function<void()> &action) {
     return text;
 }
 
-std::string readTrace(const Bytes &input, int joinSysex, int skipLeading, int keepRunningStatus) {
+std::string readTrace(const Bytes &input, int joinSysex, int skipLeading, int keepRunningStatus,
+                      const BlockSizes &how) {
     resetReader();
     installRecorder();
     Mf_joinSysex = joinSysex;
     Mf_skipLeading = skipLeading;
     Mf_keepRunningStatus = keepRunningStatus;
-    useInput(input);
+    useInput(input, how);
     g_log.clear();
     const std::string failure = failureText(mf_readFile);
-    g_log += "off=" + std::to_string(g_position) +
+    g_log += "off=" + std::to_string(bytesRead()) +
              (failure.empty() ? " done\n" : " fail " + failure + "\n");
     return g_log;
 }

@@ -1,12 +1,15 @@
 // Recording hooks for reader tests: every hook call becomes one trace line
-// holding the input offset (bytes handed out so far) and Mf_currentTime,
+// holding the input offset (bytes consumed so far) and Mf_currentTime,
 // and Mf_currentTime64 as well where the two differ.
 #pragma once
 
 #include "smf_bytes.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Thrown by the recording error hook, so that a failed read returns to the test.
 struct ReadFailed {
@@ -17,11 +20,34 @@ struct ReadFailed {
 // so that a test's trace does not depend on the tests run before it.
 void resetReader();
 
-// Installs a byte source over `input` that counts the bytes it hands out.
-void useInput(const Bytes &input);
+// How the recording source hands out its input: through Mf_getc, one byte
+// per call (no sizes), or through Mf_getBlock in blocks of the sizes given,
+// taken in turn and then again from the first (a size past the input's end:
+// the rest of it at once). Each block is a heap block of its own, freed at
+// the next call, so that a read past its end or after the next call shows
+// under AddressSanitizer.
+struct BlockSizes {
+    const char *name;
+    std::vector<std::size_t> sizes;
+};
 
-// Bytes handed out by the byte source since useInput.
+// The per-byte source, and the block sizes that the case tables are read at
+// besides: single bytes, blocks that split every event somewhere, and the
+// whole input at once.
+extern const BlockSizes kPerByte;
+extern const std::vector<BlockSizes> kBlockSizes;
+
+// Installs a byte source over `input` as `how` says, and counts the bytes
+// consumed.
+void useInput(const Bytes &input, const BlockSizes &how = kPerByte);
+
+// Bytes that the reader consumed since useInput: for a block source, those
+// handed out less Mf_blockUnread, which holds while a hook runs and once
+// the read is over.
 std::size_t bytesRead();
+
+// How many times the block source was called since useInput.
+std::size_t blocksHandedOut();
 
 // Installs every recording hook (the error hook throws ReadFailed).
 void installRecorder();
@@ -29,7 +55,7 @@ void installRecorder();
 // Reads `input` with every recording hook installed and returns the trace,
 // closed by "off=N done" or "off=N fail <text>".
 std::string readTrace(const Bytes &input, int joinSysex = 0, int skipLeading = 0,
-                      int keepRunningStatus = 0);
+                      int keepRunningStatus = 0, const BlockSizes &how = kPerByte);
 
 // Runs `action` (with the recording error hook installed) and returns the
 // text of the failure that it ends in, or "" when it returns.

@@ -1,0 +1,17 @@
+// The block source's refill: the only place where Mf_getBlock is called.
+#include "reader_internal.h"
+
+mf_BlockInput mf_nextBlock() {
+    Mf_blockUnread = 0;
+    const unsigned char *block = nullptr;
+    const std::size_t length = Mf_getBlock(&block);
+    if (length == 0) return {};
+    return {block, block + length};
+}
+
+mf_BlockInput mf_nextCountedBlock(int32_t left) {
+    Mf_bytesLeft = left;
+    const mf_BlockInput next = mf_nextBlock();
+    if (next.at == next.end) mf_fail(mf_errPrematureEof);
+    return next;
+}
