@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     std::FILE *const input = inputHolding(data, size);
     lister_setInput(input);
-    Mf_getc = lister_nextByte;
+    Mf_getBlock = lister_nextBlock;
     Mf_onText = printAndExpect;
     Mf_onError = onError;
     try {

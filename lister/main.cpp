@@ -83,7 +83,7 @@ void checkOutput() {
 
 int main(int argc, char **argv) {
     lister_setInput(argc > 1 ? openInput(argv[1]) : standardInput());
-    Mf_getc = lister_nextByte;
+    Mf_getBlock = lister_nextBlock;
     Mf_onText = lister_printText;
     mf_readFile();
     // The printer's gathered lines go to stdout now, so that anything that

@@ -1,6 +1,8 @@
 // The text printer: one line per text event, safe to show on a terminal.
 #include "lister.h"
+#include "midi_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -78,8 +80,13 @@ void translate(char *out, const unsigned char *data, std::size_t count) {
 
 // Lines are gathered here and passed to stdout a block at a time, so that a
 // short line costs one bounds test rather than a call into stdio. The pages
-// past the last line are never touched.
+// past the last line are never touched. The fuzz build gathers in a small
+// block, so that its short inputs reach the block's end.
+#if defined(LISTER_TEXT_BLOCK)
+constexpr std::size_t kBlock = LISTER_TEXT_BLOCK;
+#else
 constexpr std::size_t kBlock = 1 << 16;
+#endif
 char pending[kBlock];
 std::size_t used = 0;
 // Set up on the first text: whether each line goes out at once.
@@ -88,8 +95,16 @@ bool toTerminal = false;
 // Set up, and not for a terminal: a short text then only joins the block,
 // on a path small enough for the reader to take inline.
 bool gathering = false;
-// Below this length a text takes that path, while the block has room for it.
+// Below this length a text takes that path.
 constexpr std::size_t kShort = 16;
+// A text of 1 to kWordText bytes is translated as one word of
+// MF_SHORT_DATA_READABLE bytes, which the reader promises are readable.
+constexpr std::size_t kWordText = MF_SHORT_DATA_READABLE - 1;
+static_assert(sizeof(uint64_t) == MF_SHORT_DATA_READABLE, "a short text is one 64-bit word");
+// The most bytes that the short path writes into the block: a text of 1 to
+// kWordText bytes as a whole word, a longer one and its newline.
+constexpr std::size_t kShortRoom = std::max<std::size_t>(MF_SHORT_DATA_READABLE, kShort);
+static_assert(kShortRoom < kBlock);
 
 // One thread writes, so stdout's lock is not taken where the C library
 // offers that (msvcrt.dll, which mingw-w64 links by default, exports no
@@ -156,13 +171,13 @@ void lister_printText(int /*type*/, int length, const unsigned char *data) {
     const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
     // In a local: the stores into the block could otherwise change it.
     const std::size_t start = used;
-    if (count < kShort && start < kBlock - kShort && gathering) {
-        // A text of 1 to 7 bytes, the usual lyric syllable, is one word of
-        // the reader's buffer, which holds 8 readable bytes for it: the
-        // bytes past the text land past its line end in the block, and are
-        // overwritten by the next line. No test of the length class, which
-        // varies from syllable to syllable.
-        if (count - 1 < 7) {
+    if (count < kShort && start <= kBlock - kShortRoom && gathering) {
+        // A text of 1 to kWordText bytes, the usual lyric syllable, is one
+        // word of the reader's buffer, which holds that many readable bytes
+        // for it: the bytes past the text land past its line end in the
+        // block, and are overwritten by the next line. No test of the length
+        // class, which varies from syllable to syllable.
+        if (count - 1 < kWordText) {
             translateAt<uint64_t>(pending + start, data);
         } else {
             translate(pending + start, data, count);

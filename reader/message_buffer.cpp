@@ -47,7 +47,7 @@ void adviseHugePages(void *block, std::size_t size) {
 void mf_msgGrow() {
     const int32_t oldCapacity = mf_msgCapacity;
     if (oldCapacity >= mf_msgMaxCapacity) mf_fail(mf_errOutOfMemory);
-    const int32_t newCapacity = oldCapacity == 0                          ? 128
+    const int32_t newCapacity = oldCapacity == 0                          ? mf_msgFirstCapacity
                                 : oldCapacity > mf_msgMaxCapacity / 2 ? mf_msgMaxCapacity
                                                                       : oldCapacity * 2;
     // Resized, not replaced: the heap moves a large block by remapping its

@@ -213,8 +213,17 @@ extern unsigned char *mf_msgBuffer;
 extern int32_t mf_msgCapacity;
 extern int32_t mf_msgUsed;
 
-// The largest capacity the signed 32-bit counters allow (a multiple of 128).
-inline constexpr int32_t mf_msgMaxCapacity = INT32_MAX & ~int32_t{127};
+// The first block's capacity, which every later one is a multiple of. The
+// first block is cleared, and the block never shrinks, so a message of 1 to
+// MF_SHORT_DATA_READABLE - 1 bytes always has MF_SHORT_DATA_READABLE
+// readable bytes behind its start (each event's data start at the block's).
+inline constexpr int32_t mf_msgFirstCapacity = 128;
+static_assert(mf_msgFirstCapacity >= MF_SHORT_DATA_READABLE,
+              "the first block holds a short message's whole word");
+
+// The largest capacity the signed 32-bit counters allow (a multiple of the
+// first).
+inline constexpr int32_t mf_msgMaxCapacity = INT32_MAX & ~(mf_msgFirstCapacity - 1);
 
 // Where the block comes from: resizes `block` (null: none yet) to `size`
 // bytes, keeping its contents, as std::realloc does, which it is outside the
