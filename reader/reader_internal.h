@@ -39,6 +39,10 @@ constexpr int32_t mf_countOff(int32_t left, uint32_t count) {
     return mf_roomAbove(left) >= count ? mf_toInt32(static_cast<uint32_t>(left) - count) : INT32_MIN;
 }
 
+// Whether a block input must test for the block's end before each byte, or
+// its caller knows that the block holds the bytes taken.
+enum class mf_Held { unknown, enough };
+
 // The two ways in which the bytes come. The parser is written once for
 // both, as a template, and each way gives it the same operations:
 //  - mf_take<count>(input, left): the next byte, counted off `left`; a
@@ -85,14 +89,16 @@ inline int mf_takeByte(int32_t &left) {
     return c & 0xFF;
 }
 
-template <mf_Count count = mf_Count::saturating>
+template <mf_Count count = mf_Count::saturating, mf_Held held = mf_Held::unknown>
 [[gnu::always_inline]] inline int mf_take(mf_ByteInput &, int32_t &left) {
     return mf_takeByte<count>(left);
 }
 
-template <mf_Count count = mf_Count::saturating>
+template <mf_Count count = mf_Count::saturating, mf_Held held = mf_Held::unknown>
 [[gnu::always_inline]] inline int mf_take(mf_BlockInput &input, int32_t &left) {
-    if (__builtin_expect(input.at == input.end, 0)) input = mf_nextCountedBlock(left);
+    if constexpr (held == mf_Held::unknown) {
+        if (__builtin_expect(input.at == input.end, 0)) input = mf_nextCountedBlock(left);
+    }
     const int c = *input.at++;
     if constexpr (count == mf_Count::plain) {
         --left;
@@ -141,19 +147,22 @@ template <class Input>
 }
 
 // A variable-length quantity of any length; bits above bit 31 are dropped.
-// Its first four bytes are counted as `count` says: a plain count needs room
-// for four bytes above the lowest value.
-template <mf_Count count = mf_Count::saturating, class Input>
-[[gnu::always_inline]] inline int32_t mf_takeVarLen(Input &input, int32_t &left) {
+// Its first four bytes are counted as `count` says (a plain count needs room
+// for four bytes above the lowest value) and taken as `held` says; the rest
+// are tested for the block's end. `longer`, when given, is set when there were
+// more than four.
+template <mf_Count count = mf_Count::saturating, mf_Held held = mf_Held::unknown, class Input>
+[[gnu::always_inline]] inline int32_t mf_takeVarLen(Input &input, int32_t &left, bool *longer = nullptr) {
     uint32_t value = 0;
     // Takes one byte and says whether another follows; unrolled below, so
     // that no loop counter takes a register.
     const auto more = [&value, &left, &input] {
-        const int c = mf_take<count>(input, left);
+        const int c = mf_take<count, held>(input, left);
         value = (value << 7) | static_cast<uint32_t>(c & 0x7F);
         return (c & 0x80) != 0;
     };
     if (more() && more() && more() && more()) {
+        if (longer != nullptr) *longer = true;
         const mf_VarLenTail<Input> tail = mf_varLenTail(value, left, input);
         left = tail.left;
         value = tail.value;

@@ -15,7 +15,7 @@
 //    than the count's distance from that value, and in the rest of an event
 //    whose delta time brought it near;
 //  - the state carried from event to event (input, count, status, time) is
-//    passed by value, never by address, so that it stays in registers;
+//    one local whose address no call takes, so that it stays in registers;
 //  - data bytes go straight into the message buffer, in runs that fit the
 //    block as it is (and, from blocks, the input block as it is), and its
 //    fill count is stored before the buffer grows or is handed to a hook.
@@ -32,6 +32,11 @@ namespace {
 // status byte, a meta type and the four bytes of a length that the plain
 // count may take (or a status byte and two data bytes).
 constexpr uint32_t kEventHead = 6;
+
+// The most bytes that an event's delta time and head take when the delta
+// time has at most four bytes: from blocks, an event that finds this many in
+// the block takes them with no test for its end.
+constexpr std::ptrdiff_t kDeltaAndHead = 4 + kEventHead;
 
 // A short event's data, 1 to kShortMost bytes, is gathered as one word and
 // stored at once: the hooks are promised that many readable bytes.
@@ -151,8 +156,8 @@ inline uint64_t loadLowFirst(const unsigned char *in) {
     return {last, left};
 }
 
-// What the track loop carries from event to event, by value, so that it
-// stays in registers across the hook calls.
+// What the track loop carries from event to event. Only inlined code sees
+// it, so that it stays in registers across the hook calls.
 template <class Input>
 struct TrackState {
     Input input;
@@ -188,14 +193,6 @@ using BlockTrack = TrackState<mf_BlockInput>;
     return collected.last;
 }
 
-// Grows the full message buffer, holding `used` bytes, for a read from
-// blocks; out of line, since it runs once per growth.
-[[gnu::noinline]] void growBuffer(BlockTrack s, int32_t used) {
-    s.show();  // for the error hook, should the heap fail
-    mf_msgUsed = used;
-    mf_msgGrow();
-}
-
 // The same from blocks: each run is as long as the event, the buffer's room
 // and the input block allow, and is copied at once.
 [[gnu::always_inline]] inline int collectInto(BlockTrack &s, int32_t length, int last) {
@@ -229,7 +226,9 @@ using BlockTrack = TrackState<mf_BlockInput>;
             // fails does so after the same bytes.
             last = *s.input.at++;
             s.left = mf_countOff(s.left, 1);
-            growBuffer(s, used);
+            s.show();  // for the error hook, should the heap fail
+            mf_msgUsed = used;
+            mf_msgGrow();
             mf_msgBuffer[used++] = static_cast<unsigned char>(last);
             --length;
             continue;
@@ -251,8 +250,8 @@ using BlockTrack = TrackState<mf_BlockInput>;
 // An event that begins with a system status byte, `first`. It becomes the
 // current status, unless channel status is kept across it; a waiting
 // message's mark is dropped here and set again below while it still waits.
-template <mf_Count kCount, class Input>
-[[gnu::always_inline]] inline TrackState<Input> readSystemEvent(TrackState<Input> s, int first) {
+template <mf_Count kCount, mf_Held kHeld, class Input>
+[[gnu::always_inline]] inline void readSystemEvent(TrackState<Input> &s, int first) {
     const bool waiting = s.status >= kWaiting;
     if (Mf_keepRunningStatus != 0) {
         s.status &= ~kWaiting;
@@ -262,8 +261,8 @@ template <mf_Count kCount, class Input>
     }
     switch (first) {
     case 0xFF: {
-        const int type = mf_take<kCount>(s.input, s.left);
-        const int32_t length = mf_takeVarLen<kCount>(s.input, s.left);
+        const int type = mf_take<kCount, kHeld>(s.input, s.left);
+        const int32_t length = mf_takeVarLen<kCount, kHeld>(s.input, s.left);
         mf_msgReset();
         collectInto(s, length, first);
         s.show();
@@ -271,7 +270,7 @@ template <mf_Count kCount, class Input>
         break;
     }
     case 0xF0: {
-        const int32_t length = mf_takeVarLen<kCount>(s.input, s.left);
+        const int32_t length = mf_takeVarLen<kCount, kHeld>(s.input, s.left);
         mf_msgReset();
         if (mf_msgCapacity == 0) s.show();  // the buffer's first block: the heap may fail
         mf_msgAdd(0xF0);
@@ -287,7 +286,7 @@ template <mf_Count kCount, class Input>
         // An escape packet, or the continuation of a waiting message,
         // appended to it and completing it when its last byte is 0xF7 (the
         // status byte itself for an empty packet).
-        const int32_t length = mf_takeVarLen<kCount>(s.input, s.left);
+        const int32_t length = mf_takeVarLen<kCount, kHeld>(s.input, s.left);
         if (!waiting) {
             mf_msgReset();
             collectInto(s, length, first);
@@ -307,14 +306,14 @@ template <mf_Count kCount, class Input>
         s.show();
         mf_badByte(first);
     }
-    return s;
 }
 
-// One event after its delta time, its head counted as `kCount` says.
-template <mf_Count kCount, class Input>
-[[gnu::always_inline]] inline TrackState<Input> readEvent(TrackState<Input> s) {
+// One event after its delta time, its head counted as `kCount` says and
+// taken as `kHeld` says.
+template <mf_Count kCount, mf_Held kHeld, class Input>
+[[gnu::always_inline]] inline void readEvent(TrackState<Input> &s) {
     // The event's first byte: a status byte, or a data byte under running status.
-    const int first = mf_take<kCount>(s.input, s.left);
+    const int first = mf_take<kCount, kHeld>(s.input, s.left);
     if (s.status >= kWaiting && first != 0xF7) {
         s.show();
         mf_fail(mf_errNoContinuation);
@@ -324,10 +323,13 @@ template <mf_Count kCount, class Input>
     int data1 = first;
     if (first & 0x80) {
         const int dataBytes = mf_dataBytes[first >> 4];
-        if (dataBytes == 0) return readSystemEvent<kCount>(s, first);
+        if (dataBytes == 0) {
+            readSystemEvent<kCount, kHeld>(s, first);
+            return;
+        }
         s.status = first;
         s.dataBytes = dataBytes;
-        data1 = mf_take<kCount>(s.input, s.left);
+        data1 = mf_take<kCount, kHeld>(s.input, s.left);
     } else if (s.dataBytes == 0) {
         // A data byte with no channel status to continue: none yet in this
         // track, or a system status since the last one.
@@ -335,9 +337,8 @@ template <mf_Count kCount, class Input>
         if (s.status == 0) mf_fail(mf_errRunningStatus);
         mf_badByte(first);
     }
-    const int data2 = s.dataBytes == 2 ? mf_take<kCount>(s.input, s.left) : 0;
+    const int data2 = s.dataBytes == 2 ? mf_take<kCount, kHeld>(s.input, s.left) : 0;
     mf_channelEvent(s.status, s.dataBytes, data1, data2, [&s] { s.show(); });
-    return s;
 }
 
 // An event whose delta time brought the count near its lowest value, which
@@ -345,8 +346,8 @@ template <mf_Count kCount, class Input>
 // saturating decrement. The count is then far below zero, so the event is
 // the track's last. Out of line, since no sound file comes here.
 template <class Input>
-[[gnu::noinline]] TrackState<Input> readLastEventNearTheFloor(TrackState<Input> s) {
-    return readEvent<mf_Count::saturating>(s);
+[[gnu::noinline]] void readLastEventNearTheFloor(TrackState<Input> &s) {
+    readEvent<mf_Count::saturating, mf_Held::unknown>(s);
 }
 
 }  // namespace
@@ -366,16 +367,40 @@ void mf_readTrack(Input &input) {
     while (s.left > 0) {
         // From a count above 0, the first four bytes of a delta time cannot
         // reach its lowest value.
+        if constexpr (!Input::kPerByte) {
+            // The common event, whose delta time and head the block holds.
+            if (s.input.end - s.input.at >= kDeltaAndHead) {
+                bool tail = false;
+                s.time += static_cast<uint64_t>(
+                    int64_t{mf_takeVarLen<mf_Count::plain, mf_Held::enough>(s.input, s.left, &tail)});
+                if (__builtin_expect(!tail && mf_roomAbove(s.left) >= kEventHead, 1)) {
+                    readEvent<mf_Count::plain, mf_Held::enough>(s);
+                    continue;
+                }
+                if (mf_roomAbove(s.left) < kEventHead) {
+                    TrackState<Input> last = s;
+                    readLastEventNearTheFloor(last);
+                    s = last;
+                    break;
+                }
+                readEvent<mf_Count::plain, mf_Held::unknown>(s);
+                continue;
+            }
+        }
         s.time += static_cast<uint64_t>(int64_t{mf_takeVarLen<mf_Count::plain>(s.input, s.left)});
         if constexpr (Input::kPerByte) {
             Mf_currentTime = mf_toInt32(static_cast<uint32_t>(s.time));
             Mf_currentTime64 = mf_toInt64(s.time);
         }
         if (mf_roomAbove(s.left) < kEventHead) {
-            s = readLastEventNearTheFloor(s);
+            // A copy whose address the call takes, so that the loop's own
+            // state is never in memory.
+            TrackState<Input> last = s;
+            readLastEventNearTheFloor(last);
+            s = last;
             break;
         }
-        s = readEvent<mf_Count::plain>(s);
+        readEvent<mf_Count::plain, mf_Held::unknown>(s);
     }
 
     // Stored whatever hooks are installed: a failure on the next tag shows
