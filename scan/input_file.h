@@ -34,8 +34,8 @@ public:
     // Closes an opened file; standard input stays open.
     void close();
 
-    // The bytes read and not yet taken: the reader takes them from the
-    // front, through a copy of its own (see the scanner).
+    // The bytes read and not yet taken: the scanner hands them to the reader
+    // as one block, and puts back what the reader leaves of it.
     ByteWindow &unread() { return unread_; }
     // Once the window is empty, reads on into it. Returns false at the end
     // of the input or on a read error.

@@ -29,25 +29,10 @@ struct OutputStopped {};
 
 // The scanner whose input is being read: the hooks have no context argument.
 Scanner *g_active = nullptr;
-// The current input's unread bytes, copied out of it for the scan: the
-// reader takes every byte through here, and a window in a fixed place saves
-// loading the input's address for each one: about a sixth of the time that
-// reading a file takes.
-ByteWindow g_unread;
 
 void hookError(const char *message) { throw ReadFailure{message}; }
 
-int hookByte() {
-    const unsigned char *at = g_unread.at;
-    if (__builtin_expect(at == g_unread.end, 0)) {
-        at = g_active->refill();
-        if (at == nullptr) return -1;
-    }
-    // Stored on both paths from one register, so that the reader's next
-    // call finds the position there rather than reloading it.
-    g_unread.at = at + 1;
-    return *at;
-}
+std::size_t hookBlock(const unsigned char **block) { return g_active->nextBlock(block); }
 void hookHeader(int format, int /*trackCount*/, int division) { g_active->onHeader(format, division); }
 void hookTrackStart() { g_active->onTrackStart(); }
 void hookTempo(int microsecondsPerQuarter) { g_active->onTempo(microsecondsPerQuarter); }
@@ -64,7 +49,7 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
       autoEncoding_(settings.encoding == "auto") {
     if (!autoEncoding_) decoder_.open(settings.encoding);
     // Installed once: every file of the run is read by the same hooks.
-    Mf_getc = hookByte;
+    Mf_getBlock = hookBlock;
     Mf_onError = hookError;
     Mf_onHeader = hookHeader;
     Mf_onTrackStart = hookTrackStart;
@@ -83,15 +68,18 @@ void Scanner::begin() {
     if (settings_.header && settings_.format == ScanSettings::Format::Tsv) writer_.writeHeader();
 }
 
-// Out of line, so that the byte hook stays small enough to be inlined into the
-// reader's loop.
-[[gnu::noinline]] const unsigned char *Scanner::refill() {
-    in_->unread() = g_unread;
-    const bool more = in_->refill();
-    g_unread = in_->unread();
-    if (more) return g_unread.at;
-    if (in_->error() != 0 && readError_ == 0) readError_ = in_->error();
-    return nullptr;
+std::size_t Scanner::nextBlock(const unsigned char **block) {
+    ByteWindow &unread = in_->unread();
+    if (unread.at == unread.end && !in_->refill()) {
+        if (in_->error() != 0 && readError_ == 0) readError_ = in_->error();
+        return 0;
+    }
+    // Handed to the reader whole: what it leaves of the block comes back
+    // through Mf_blockUnread when the read is over.
+    *block = unread.at;
+    const auto length = static_cast<std::size_t>(unread.end - unread.at);
+    unread.at = unread.end;
+    return length;
 }
 
 std::uint64_t Scanner::now() {
@@ -202,7 +190,6 @@ void Scanner::writeHeld() {
 Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = this;
     in_ = &in;
-    g_unread = in.unread();
     readError_ = 0;
     inTrack_ = false;
     track_ = 0;
@@ -235,9 +222,9 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     }
     if (holdingNow_ && !out_.failed()) writeHeld();
     held_.clear();
-    // What the reader left unread stays with the input (standard input reads
-    // on from there).
-    in.unread() = g_unread;
+    // What the reader left of the last block stays with the input (standard
+    // input reads on from there), whether the read ended or was left.
+    in.unread().at = in.unread().end - Mf_blockUnread;
     g_active = nullptr;
     // Standard error and output may be the same file: what comes before a
     // message goes out before it. Else the output waits until its buffer is

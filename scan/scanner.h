@@ -59,10 +59,10 @@ public:
     void onTrackStart();
     void onTempo(int microsecondsPerQuarter);
     void onText(int type, int length, const unsigned char *data);
-    // The byte source has taken every byte read so far: reads on, and
-    // returns the first of the new bytes, or null at the end of the input or
-    // on a read error.
-    const unsigned char *refill();
+    // The block source: hands the reader the input's unread bytes, reading
+    // on once it has taken them all; 0 at the end of the input or on a read
+    // error.
+    std::size_t nextBlock(const unsigned char **block);
 
 private:
     bool holds() const { return holding_; }
