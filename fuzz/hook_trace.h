@@ -3,6 +3,7 @@
 // hook could see, its arguments and its data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,12 +41,14 @@ struct HookCall {
     std::int64_t currentTime64;
     std::vector<int> arguments;  // for Mf_getc, the byte it returned
     std::string data;            // event data, or the failure text
+    // The bytes consumed when the hook ran, for a read through Mf_getBlock;
+    // through Mf_getc the getc calls before it tell.
+    std::size_t consumed = 0;
 
     bool operator==(const HookCall &other) const {
         return hook == other.hook && bytesLeft == other.bytesLeft &&
                currentTime == other.currentTime && currentTime64 == other.currentTime64 &&
-               arguments == other.arguments &&
-               data == other.data;
+               arguments == other.arguments && data == other.data && consumed == other.consumed;
     }
     bool operator!=(const HookCall &other) const { return !(*this == other); }
 };

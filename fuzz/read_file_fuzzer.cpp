@@ -4,16 +4,20 @@
 // pointer or length that is off shows under AddressSanitizer, and checks the
 // ranges that the header promises; the data of a meta-event, an escape or an
 // unjoined sysex must be the input bytes that their length announces.
-// Each input is read twice: a failed read leaves by an exception, and the
-// second read must make exactly the same hook calls as the first. After a
-// complete read, the input cut one byte short of what it consumed must fail:
-// the reader takes no byte that it does not need.
+// Each input is read twice through Mf_getc: a failed read leaves by an
+// exception, and the second read must make exactly the same hook calls as
+// the first. It is read again through Mf_getBlock, in blocks of a size taken
+// from the input and whole, with the same calls. After a complete read, the
+// input cut one byte short of what it consumed must fail: the reader takes
+// no byte that it does not need.
 #include "midi_reader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -21,7 +25,9 @@ struct ReadFailed {};
 
 const std::uint8_t *g_input = nullptr;
 std::size_t g_size = 0;
-std::size_t g_position = 0;
+std::size_t g_position = 0;  // bytes handed out
+std::size_t g_blockSize = 0;  // 0: through Mf_getc
+std::unique_ptr<std::uint8_t[]> g_block;
 bool g_ended = false;
 bool g_complete = false;  // the last read returned from mf_readFile
 std::uint64_t g_digest = 0;
@@ -29,6 +35,10 @@ std::uint64_t g_digest = 0;
 void require(bool holds) {
     if (!holds) std::abort();
 }
+
+// The bytes that the reader has consumed: from blocks, it says how many of
+// the last one it has not.
+std::size_t consumed() { return g_blockSize == 0 ? g_position : g_position - Mf_blockUnread; }
 
 // Folds a value into the digest of this read's hook calls (FNV-1a).
 void mix(std::uint64_t value) {
@@ -59,8 +69,8 @@ void mixData(int length, const unsigned char *data) {
 // number, which collects nothing). The length's first byte is not known, so
 // every split of the bytes in front is tried.
 void requireFramed(int status, int type, int length, const unsigned char *data) {
-    require(length >= 0 && static_cast<std::size_t>(length) <= g_position);
-    const std::size_t start = g_position - static_cast<std::size_t>(length);
+    require(length >= 0 && static_cast<std::size_t>(length) <= consumed());
+    const std::size_t start = consumed() - static_cast<std::size_t>(length);
     for (int i = 0; i < length; ++i) require(data[i] == g_input[start + static_cast<std::size_t>(i)]);
     const std::size_t head = type < 0 ? 1 : 2;
     std::uint32_t value = 0;
@@ -93,6 +103,24 @@ int nextByte() {
         return -1;
     }
     return g_input[g_position++];
+}
+
+// Each block a heap block of its own, freed at the next call, so that a read
+// past its end or after the next call shows under AddressSanitizer.
+std::size_t nextBlock(const unsigned char **block) {
+    require(!g_ended);
+    require(Mf_blockUnread == 0);
+    g_block.reset();
+    if (g_position == g_size) {
+        g_ended = true;
+        return 0;
+    }
+    const std::size_t size = std::min(g_blockSize, g_size - g_position);
+    g_block = std::make_unique<std::uint8_t[]>(size);
+    std::copy(g_input + g_position, g_input + g_position + size, g_block.get());
+    g_position += size;
+    *block = g_block.get();
+    return size;
 }
 
 void onError(const char *message) {
@@ -193,6 +221,7 @@ void onKeySignature(int sharpsFlats, int minor) {
 
 void installEveryHook() {
     Mf_getc = nextByte;
+    Mf_getBlock = nullptr;
     Mf_onError = onError;
     Mf_onHeader = onHeader;
     Mf_onTrackStart = onTrackStart;
@@ -217,9 +246,12 @@ void installEveryHook() {
     Mf_onOtherMeta = onMeta;
 }
 
-// One read of the file; returns the digest of every hook call, of the way the
-// read ended and of the number of bytes consumed.
-std::uint64_t readOnce(const std::uint8_t *file, std::size_t size) {
+// One read of the file, through Mf_getc (`blockSize` 0) or in blocks;
+// returns the digest of every hook call, of the way the read ended and of
+// the number of bytes consumed.
+std::uint64_t readOnce(const std::uint8_t *file, std::size_t size, std::size_t blockSize = 0) {
+    g_blockSize = blockSize;
+    Mf_getBlock = blockSize == 0 ? nullptr : nextBlock;
     g_input = file;
     g_size = size;
     g_position = 0;
@@ -231,8 +263,9 @@ std::uint64_t readOnce(const std::uint8_t *file, std::size_t size) {
     } catch (const ReadFailed &) {
         g_complete = false;
     }
+    g_block.reset();
     mix(g_complete);
-    mix(g_position);
+    mix(consumed());
     return g_digest;
 }
 
@@ -246,10 +279,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     installEveryHook();
     const std::uint64_t first = readOnce(data + 1, size - 1);
     const bool complete = g_complete;
-    const std::size_t consumed = g_position;
+    const std::size_t used = g_position;
     require(readOnce(data + 1, size - 1) == first);
+    // The seeds leave bits 5 to 7 clear: their lengths spread them over the
+    // sizes.
+    constexpr std::size_t kBlockSizes[8] = {1, 2, 3, 7, 8, 16, 64, 4096};
+    require(readOnce(data + 1, size - 1, kBlockSizes[((data[0] >> 5) + size) & 7]) == first);
+    require(readOnce(data + 1, size - 1, SIZE_MAX) == first);
     if (complete) {
-        readOnce(data + 1, consumed - 1);
+        readOnce(data + 1, used - 1);
         require(!g_complete);
     }
     return 0;

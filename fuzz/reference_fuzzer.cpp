@@ -6,8 +6,13 @@
 // Mf_joinSysex (as for read_file, whose seeds this target shares), bit 2 the
 // command's hooks alone (Mf_onText) instead of every hook, bit 3 a chunk
 // count just above its lowest value when the read starts, as a read after
-// one that ran far past its chunk finds it. The rest is the file, read with
-// Mf_keepRunningStatus 0 and then 1 (read_file's bit 4 for it is ignored).
+// one that ran far past its chunk finds it; bits 5 to 7, with the input's
+// length, a block size. The
+// rest is the file, read with Mf_keepRunningStatus 0 and then 1 (read_file's
+// bit 4 for it is ignored), through Mf_getc and through Mf_getBlock in
+// blocks of that size. From blocks, the hook calls must be the reference's
+// without its getc calls, each seeing the same state and finding as many
+// bytes consumed as the getc calls before it handed out.
 #include "hook_trace.h"
 #include "midi_reader.h"
 #include "reference_reader.h"
@@ -16,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,12 +32,18 @@ struct ReadFailed {};
 
 const std::uint8_t *g_input = nullptr;
 std::size_t g_size = 0;
-std::size_t g_position = 0;
+std::size_t g_position = 0;  // bytes handed out
+std::size_t g_blockSize = 0;  // 0: through Mf_getc
+std::unique_ptr<std::uint8_t[]> g_block;
 HookTrace g_trace;
 
+// The sizes that bits 5 to 7 of the settings byte pick.
+constexpr std::size_t kBlockSizes[8] = {1, 2, 3, 7, 8, 16, 64, SIZE_MAX};
+
 void record(Hook hook, std::vector<int> arguments = {}, std::string data = {}) {
+    const std::size_t consumed = g_blockSize == 0 ? 0 : g_position - Mf_blockUnread;
     g_trace.push_back(HookCall{hook, Mf_bytesLeft, Mf_currentTime, Mf_currentTime64, std::move(arguments),
-                               std::move(data)});
+                               std::move(data), consumed});
 }
 
 std::string bytes(int length, const unsigned char *data) {
@@ -43,6 +55,19 @@ int nextByte() {
     const int c = g_position < g_size ? g_input[g_position++] : -1;
     record(Hook::getc, {c});
     return c;
+}
+
+// Each block a heap block of its own, freed at the next call, so that a read
+// past its end or after the next call shows under AddressSanitizer.
+std::size_t nextBlock(const unsigned char **block) {
+    g_block.reset();
+    if (g_position == g_size) return 0;
+    const std::size_t size = g_size - g_position < g_blockSize ? g_size - g_position : g_blockSize;
+    g_block = std::make_unique<std::uint8_t[]>(size);
+    std::copy(g_input + g_position, g_input + g_position + size, g_block.get());
+    g_position += size;
+    *block = g_block.get();
+    return size;
 }
 
 void onError(const char *message) {
@@ -84,7 +109,8 @@ void onOtherMeta(int type, int length, const unsigned char *data) {
 
 void installHooks(HookSet set) {
     const bool every = set == HookSet::every;
-    Mf_getc = nextByte;
+    Mf_getc = g_blockSize == 0 ? nextByte : nullptr;
+    Mf_getBlock = g_blockSize == 0 ? nullptr : nextBlock;
     Mf_onError = onError;
     Mf_onText = onText;
     Mf_onHeader = every ? onHeader : nullptr;
@@ -119,7 +145,7 @@ void printCall(const char *who, std::size_t index, const HookTrace &trace) {
                  index, static_cast<int>(call.hook), static_cast<long>(call.bytesLeft),
                  static_cast<long>(call.currentTime), static_cast<long long>(call.currentTime64));
     for (int argument : call.arguments) std::fprintf(stderr, " %d", argument);
-    std::fprintf(stderr, ", data (%zu bytes)", call.data.size());
+    std::fprintf(stderr, ", consumed %zu, data (%zu bytes)", call.consumed, call.data.size());
     for (std::size_t i = 0; i < call.data.size() && i < 32; ++i)
         std::fprintf(stderr, " %02x", static_cast<unsigned char>(call.data[i]));
     std::fprintf(stderr, "\n");
@@ -139,9 +165,28 @@ void printCall(const char *who, std::size_t index, const HookTrace &trace) {
     std::abort();
 }
 
-// One comparison of the reader with the reference on `input`.
-void compare(const ReferenceInput &input) {
-    const HookTrace expected = referenceRead(input);
+// The calls of a read through Mf_getBlock that `trace`, a read through
+// Mf_getc, stands for: its getc calls dropped, and each other call marked
+// with the bytes that they handed out before it.
+HookTrace fromBlocks(const HookTrace &trace) {
+    HookTrace calls;
+    std::size_t consumed = 0;
+    for (const HookCall &call : trace) {
+        if (call.hook == Hook::getc) {
+            if (call.arguments.at(0) != -1) ++consumed;
+            continue;
+        }
+        calls.push_back(call);
+        calls.back().consumed = consumed;
+    }
+    return calls;
+}
+
+// One comparison of the reader with the reference on `input`, through
+// Mf_getc (`blockSize` 0) or in blocks of `blockSize` bytes.
+void compare(const ReferenceInput &input, std::size_t blockSize) {
+    g_blockSize = blockSize;
+    const HookTrace expected = blockSize == 0 ? referenceRead(input) : fromBlocks(referenceRead(input));
 
     Mf_skipLeading = input.skipLeading;
     Mf_joinSysex = input.joinSysex;
@@ -158,6 +203,7 @@ void compare(const ReferenceInput &input) {
         mf_readFile();
     } catch (const ReadFailed &) {
     }
+    g_block.reset();
     if (g_trace != expected) disagree(expected, g_trace);
 }
 
@@ -165,8 +211,10 @@ void compare(const ReferenceInput &input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0) return 0;
+    // The seeds leave bits 5 to 7 clear: their lengths spread them over the sizes.
+    const std::size_t blockSize = kBlockSizes[((data[0] >> 5) + size) & 7];
     for (const bool keep : {false, true}) {
-        compare(ReferenceInput{
+        const ReferenceInput input{
             data + 1,
             size - 1,
             (data[0] & 0x01) != 0,
@@ -176,7 +224,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             (data[0] & 0x08) != 0 ? INT32_MIN + 2 : 0,
             0,
             0,
-        });
+        };
+        compare(input, 0);
+        compare(input, blockSize);
     }
     return 0;
 }

@@ -47,7 +47,14 @@ static void *grow(void *block, size_t count, size_t size) {
     return bigger;
 }
 
-static int nextByte(void) { return getc(input); } /* EOF is -1 */
+/* The byte source: the file in blocks. The reader asks for the next block
+   only once it has taken every byte of the last, so one buffer serves. */
+static unsigned char block[1 << 16];
+
+static size_t nextBlock(const unsigned char **bytes) {
+    *bytes = block;
+    return fread(block, 1, sizeof block, input); /* 0 at the end or on an error */
+}
 
 static void onError(const char *message) {
     fprintf(stderr, "midi_outline: %s: %s\n", inputName, message);
@@ -127,7 +134,7 @@ int main(int argc, char **argv) {
         perror(inputName);
         return 2;
     }
-    Mf_getc = nextByte;
+    Mf_getBlock = nextBlock;
     Mf_onError = onError;
     Mf_onHeader = onHeader;
     Mf_onTrackStart = onTrackStart;
