@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ void keep(int length, const unsigned char *data) {
 // Bytes that differ from their neighbours and take every value, so that a
 // byte dropped, doubled or moved shows.
 Bytes pattern(std::size_t length) {
-    Bytes bytes(length);
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    Bytes bytes;
+    for (std::size_t i = 0; i < length; ++i) bytes.push_back(static_cast<unsigned char>(i * 37 + 11));
     return bytes;
 }
 
@@ -155,6 +156,45 @@ TEST(DataRunTest, AnInputEndingInsideTheDataFailsAfterTheBytesItHasFromBlocks) {
                 EXPECT_EQ(0, g_events);
                 EXPECT_EQ(static_cast<int32_t>(cut), Mf_bytesLeft);
                 EXPECT_EQ(file.size(), bytesRead());
+            }
+        }
+    }
+}
+
+// A continuation packet of 1 to 7 bytes, the short path that stores its data
+// as one word, joined to a message that leaves 0 to 8 bytes of room in the
+// buffer's block: the word must fit, or the packet must take the long way.
+// A room test that is off writes past the block, which AddressSanitizer
+// reports.
+TEST(DataRunTest, AShortContinuationNearTheBuffersEnd) {
+    std::vector<BlockSizes> sources{kPerByte};
+    sources.insert(sources.end(), kBlockSizes.begin(), kBlockSizes.end());
+    for (const BlockSizes &source : sources) {
+        for (int32_t room = 0; room <= 8; ++room) {
+            for (std::size_t length = 1; length <= 7; ++length) {
+                SCOPED_TRACE(std::string("room ") + std::to_string(room) + ", a packet of " +
+                             std::to_string(length) + ", read " + source.name);
+                // Each read starts with no block, so that the message
+                // gets the first one.
+                std::free(mf_msgBuffer);
+                mf_msgBuffer = nullptr;
+                mf_msgCapacity = 0;
+                const int32_t capacity = mf_msgFirstCapacity;
+                Bytes first = pattern(static_cast<std::size_t>(capacity - room - 1));
+                first.back() = 0x01;  // not 0xF7, which would end the message
+                Bytes packet = pattern(length);
+                packet.back() = 0xF7;
+                const Bytes file = mthd(0, 1, 96) +
+                                   mtrk(hex("00 f0") + varlen(static_cast<uint32_t>(first.size())) + first +
+                                        hex("00 f7") + varlen(static_cast<uint32_t>(packet.size())) + packet);
+                resetReader();
+                Mf_joinSysex = 1;
+                useInput(file, source);
+                static Bytes joined;
+                joined.clear();
+                Mf_onSysex = [](int n, const unsigned char *data) { joined.assign(data, data + n); };
+                ASSERT_EQ("", failureText(mf_readFile));
+                EXPECT_EQ(hex("f0") + first + packet, joined);
             }
         }
     }
