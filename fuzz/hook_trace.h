@@ -8,31 +8,22 @@
 #include <string>
 #include <vector>
 
+// Which hook was called: one value per row of the reader's list, named as
+// the hook.
 enum class Hook : std::uint8_t {
-    getc,
-    error,
-    header,
-    trackStart,
-    trackEnd,
-    noteOff,
-    noteOn,
-    keyPressure,
-    controller,
-    program,
-    channelPressure,
-    pitchBend,
-    sysex,
-    escape,
-    sequenceNumber,
-    text,
-    endOfTrack,
-    tempo,
-    smpteOffset,
-    timeSignature,
-    keySignature,
-    sequencerSpecific,
-    otherMeta,
+#define MF_HOOK(name, type) name,
+#include "hook_list.h"
+#undef MF_HOOK
 };
+
+inline const char *hookName(Hook hook) {
+    static const char *const kNames[] = {
+#define MF_HOOK(name, type) #name,
+#include "hook_list.h"
+#undef MF_HOOK
+    };
+    return kNames[static_cast<std::size_t>(hook)];
+}
 
 struct HookCall {
     Hook hook;

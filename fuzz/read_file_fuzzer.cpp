@@ -220,8 +220,10 @@ void onKeySignature(int sharpsFlats, int minor) {
 }
 
 void installEveryHook() {
+#define MF_HOOK(name, type) name = nullptr;
+#include "hook_list.h"
+#undef MF_HOOK
     Mf_getc = nextByte;
-    Mf_getBlock = nullptr;
     Mf_onError = onError;
     Mf_onHeader = onHeader;
     Mf_onTrackStart = onTrackStart;
@@ -244,6 +246,10 @@ void installEveryHook() {
     Mf_onKeySignature = onKeySignature;
     Mf_onSequencerSpecific = onSequencerSpecific;
     Mf_onOtherMeta = onMeta;
+    // Every hook of the reader's list, but the block source, set as needed.
+#define MF_HOOK(name, type) require(static_cast<const void *>(&name) == &Mf_getBlock || name != nullptr);
+#include "hook_list.h"
+#undef MF_HOOK
 }
 
 // One read of the file, through Mf_getc (`blockSize` 0) or in blocks;

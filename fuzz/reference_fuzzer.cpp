@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -53,7 +54,7 @@ std::string bytes(int length, const unsigned char *data) {
 
 int nextByte() {
     const int c = g_position < g_size ? g_input[g_position++] : -1;
-    record(Hook::getc, {c});
+    record(Hook::Mf_getc, {c});
     return c;
 }
 
@@ -71,68 +72,46 @@ std::size_t nextBlock(const unsigned char **block) {
 }
 
 void onError(const char *message) {
-    record(Hook::error, {}, message);
+    record(Hook::Mf_onError, {}, message);
     throw ReadFailed{};
 }
 
-void onHeader(int format, int tracks, int division) { record(Hook::header, {format, tracks, division}); }
-void onTrackStart() { record(Hook::trackStart); }
-void onTrackEnd() { record(Hook::trackEnd); }
-void onNoteOff(int c, int a, int b) { record(Hook::noteOff, {c, a, b}); }
-void onNoteOn(int c, int a, int b) { record(Hook::noteOn, {c, a, b}); }
-void onKeyPressure(int c, int a, int b) { record(Hook::keyPressure, {c, a, b}); }
-void onController(int c, int a, int b) { record(Hook::controller, {c, a, b}); }
-void onProgram(int c, int a) { record(Hook::program, {c, a}); }
-void onChannelPressure(int c, int a) { record(Hook::channelPressure, {c, a}); }
-void onPitchBend(int c, int a, int b) { record(Hook::pitchBend, {c, a, b}); }
-void onSysex(int length, const unsigned char *data) {
-    record(Hook::sysex, {length}, bytes(length, data));
+// The recording of a call of `hook`, for a hook of any type: each int
+// argument is kept in order, and a data pointer becomes the data, as many
+// bytes as the int before it says. A hook with a result returns 0.
+template <Hook hook, class Result, class... Arguments>
+Result recordCall(Arguments... arguments) {
+    std::vector<int> numbers;
+    std::string data;
+    [[maybe_unused]] const auto keep = [&numbers, &data](auto argument) {
+        if constexpr (std::is_same_v<decltype(argument), int>) {
+            numbers.push_back(argument);
+        } else if constexpr (std::is_same_v<decltype(argument), const unsigned char *>) {
+            data = bytes(numbers.back(), argument);
+        }
+    };
+    (keep(arguments), ...);
+    record(hook, std::move(numbers), std::move(data));
+    if constexpr (!std::is_void_v<Result>) return Result{};
 }
-void onEscape(int length, const unsigned char *data) {
-    record(Hook::escape, {length}, bytes(length, data));
-}
-void onSequenceNumber(int number) { record(Hook::sequenceNumber, {number}); }
-void onText(int type, int length, const unsigned char *data) {
-    record(Hook::text, {type, length}, bytes(length, data));
-}
-void onEndOfTrack() { record(Hook::endOfTrack); }
-void onTempo(int tempo) { record(Hook::tempo, {tempo}); }
-void onSmpteOffset(int h, int m, int s, int f, int ff) { record(Hook::smpteOffset, {h, m, s, f, ff}); }
-void onTimeSignature(int n, int d, int c, int b) { record(Hook::timeSignature, {n, d, c, b}); }
-void onKeySignature(int s, int m) { record(Hook::keySignature, {s, m}); }
-void onSequencerSpecific(int length, const unsigned char *data) {
-    record(Hook::sequencerSpecific, {length}, bytes(length, data));
-}
-void onOtherMeta(int type, int length, const unsigned char *data) {
-    record(Hook::otherMeta, {type, length}, bytes(length, data));
+
+template <Hook hook, class Result, class... Arguments>
+auto recorderFor(Result (*)(Arguments...)) -> Result (*)(Arguments...) {
+    return recordCall<hook, Result, Arguments...>;
 }
 
 void installHooks(HookSet set) {
+    // Every hook of the reader's list records its calls, or none does...
     const bool every = set == HookSet::every;
+#define MF_HOOK(name, type) name = every ? recorderFor<Hook::name>(name) : nullptr;
+#include "hook_list.h"
+#undef MF_HOOK
+    // ...but the byte source, the error hook and the text hook, which every
+    // set has.
     Mf_getc = g_blockSize == 0 ? nextByte : nullptr;
     Mf_getBlock = g_blockSize == 0 ? nullptr : nextBlock;
     Mf_onError = onError;
-    Mf_onText = onText;
-    Mf_onHeader = every ? onHeader : nullptr;
-    Mf_onTrackStart = every ? onTrackStart : nullptr;
-    Mf_onTrackEnd = every ? onTrackEnd : nullptr;
-    Mf_onNoteOff = every ? onNoteOff : nullptr;
-    Mf_onNoteOn = every ? onNoteOn : nullptr;
-    Mf_onKeyPressure = every ? onKeyPressure : nullptr;
-    Mf_onController = every ? onController : nullptr;
-    Mf_onProgram = every ? onProgram : nullptr;
-    Mf_onChannelPressure = every ? onChannelPressure : nullptr;
-    Mf_onPitchBend = every ? onPitchBend : nullptr;
-    Mf_onSysex = every ? onSysex : nullptr;
-    Mf_onEscape = every ? onEscape : nullptr;
-    Mf_onSequenceNumber = every ? onSequenceNumber : nullptr;
-    Mf_onEndOfTrack = every ? onEndOfTrack : nullptr;
-    Mf_onTempo = every ? onTempo : nullptr;
-    Mf_onSmpteOffset = every ? onSmpteOffset : nullptr;
-    Mf_onTimeSignature = every ? onTimeSignature : nullptr;
-    Mf_onKeySignature = every ? onKeySignature : nullptr;
-    Mf_onSequencerSpecific = every ? onSequencerSpecific : nullptr;
-    Mf_onOtherMeta = every ? onOtherMeta : nullptr;
+    Mf_onText = recorderFor<Hook::Mf_onText>(Mf_onText);
 }
 
 void printCall(const char *who, std::size_t index, const HookTrace &trace) {
@@ -141,8 +120,8 @@ void printCall(const char *who, std::size_t index, const HookTrace &trace) {
         return;
     }
     const HookCall &call = trace[index];
-    std::fprintf(stderr, "  %-9s #%zu: hook %d, bytesLeft %ld, time %ld, time64 %lld, arguments", who,
-                 index, static_cast<int>(call.hook), static_cast<long>(call.bytesLeft),
+    std::fprintf(stderr, "  %-9s #%zu: %s, bytesLeft %ld, time %ld, time64 %lld, arguments", who,
+                 index, hookName(call.hook), static_cast<long>(call.bytesLeft),
                  static_cast<long>(call.currentTime), static_cast<long long>(call.currentTime64));
     for (int argument : call.arguments) std::fprintf(stderr, " %d", argument);
     std::fprintf(stderr, ", consumed %zu, data (%zu bytes)", call.consumed, call.data.size());
@@ -155,8 +134,7 @@ void printCall(const char *who, std::size_t index, const HookTrace &trace) {
 [[noreturn]] void disagree(const HookTrace &expected, const HookTrace &actual) {
     std::size_t first = 0;
     while (first < expected.size() && first < actual.size() && expected[first] == actual[first]) ++first;
-    std::fprintf(stderr, "reader and reference disagree at hook call %zu (hook numbers as in hook_trace.h)\n",
-                 first);
+    std::fprintf(stderr, "reader and reference disagree at hook call %zu\n", first);
     if (first > 0) {
         printCall("both", first - 1, expected);
     }
@@ -172,7 +150,7 @@ HookTrace fromBlocks(const HookTrace &trace) {
     HookTrace calls;
     std::size_t consumed = 0;
     for (const HookCall &call : trace) {
-        if (call.hook == Hook::getc) {
+        if (call.hook == Hook::Mf_getc) {
             if (call.arguments.at(0) != -1) ++consumed;
             continue;
         }

@@ -56,7 +56,7 @@ private:
     bool every() const { return in_.hooks == HookSet::every; }
 
     [[noreturn]] void fail(const std::string &text) {
-        call(Hook::error, {}, text);
+        call(Hook::Mf_onError, {}, text);
         throw Failed{};
     }
 
@@ -64,7 +64,7 @@ private:
     int getc() {
         const int c = position_ < in_.size ? in_.bytes[position_] : -1;
         if (c != -1) ++position_;
-        call(Hook::getc, {c});
+        call(Hook::Mf_getc, {c});
         return c;
     }
 
@@ -118,7 +118,7 @@ private:
         const int format = read16();
         const int trackCount = read16();
         const int division = read16();
-        if (every()) call(Hook::header, {format, trackCount, division});
+        if (every()) call(Hook::Mf_onHeader, {format, trackCount, division});
         while (bytesLeft_ > 0) getByte();
         if (trackCount == 0) fail("No tracks!");
         for (int track = 0; track < trackCount; ++track) readTrack();
@@ -146,7 +146,7 @@ private:
         int status = 0;
         bool running = false;
         bool continuationPending = false;
-        if (every()) call(Hook::trackStart);
+        if (every()) call(Hook::Mf_onTrackStart);
         while (bytesLeft_ > 0) {
             const std::int32_t delta = readVarLen();
             currentTime_ = toInt32(static_cast<std::uint32_t>(currentTime_) + static_cast<std::uint32_t>(delta));
@@ -183,7 +183,7 @@ private:
                 message_.assign(1, static_cast<char>(0xF0));
                 const int last = collect(length, 0xF0);
                 if (last == 0xF7 || !in_.joinSysex) {
-                    if (every()) call(Hook::sysex, {static_cast<int>(message_.size())}, message_);
+                    if (every()) call(Hook::Mf_onSysex, {static_cast<int>(message_.size())}, message_);
                 } else {
                     continuationPending = true;
                 }
@@ -192,9 +192,9 @@ private:
                 if (!continuationPending) message_.clear();
                 const int last = collect(length, 0xF7);
                 if (!continuationPending) {
-                    if (every()) call(Hook::escape, {static_cast<int>(message_.size())}, message_);
+                    if (every()) call(Hook::Mf_onEscape, {static_cast<int>(message_.size())}, message_);
                 } else if (last == 0xF7) {
-                    if (every()) call(Hook::sysex, {static_cast<int>(message_.size())}, message_);
+                    if (every()) call(Hook::Mf_onSysex, {static_cast<int>(message_.size())}, message_);
                     continuationPending = false;
                 }
             } else {
@@ -203,46 +203,46 @@ private:
                 fail(text);
             }
         }
-        if (every()) call(Hook::trackEnd);
+        if (every()) call(Hook::Mf_onTrackEnd);
     }
 
     void channelEvent(int status, int first, int second) {
         if (!every()) return;
         const int channel = status & 0x0F;
         switch (status >> 4) {
-        case 0x8: call(Hook::noteOff, {channel, first, second}); break;
-        case 0x9: call(Hook::noteOn, {channel, first, second}); break;
-        case 0xA: call(Hook::keyPressure, {channel, first, second}); break;
-        case 0xB: call(Hook::controller, {channel, first, second}); break;
-        case 0xC: call(Hook::program, {channel, first}); break;
-        case 0xD: call(Hook::channelPressure, {channel, first}); break;
-        case 0xE: call(Hook::pitchBend, {channel, first, second}); break;
+        case 0x8: call(Hook::Mf_onNoteOff, {channel, first, second}); break;
+        case 0x9: call(Hook::Mf_onNoteOn, {channel, first, second}); break;
+        case 0xA: call(Hook::Mf_onKeyPressure, {channel, first, second}); break;
+        case 0xB: call(Hook::Mf_onController, {channel, first, second}); break;
+        case 0xC: call(Hook::Mf_onProgram, {channel, first}); break;
+        case 0xD: call(Hook::Mf_onChannelPressure, {channel, first}); break;
+        case 0xE: call(Hook::Mf_onPitchBend, {channel, first, second}); break;
         }
     }
 
     void metaEvent(int type) {
         const int length = static_cast<int>(message_.size());
         if (type >= 0x01 && type <= 0x0F) {
-            call(Hook::text, {type, length}, message_);  // installed in every hook set
+            call(Hook::Mf_onText, {type, length}, message_);  // installed in every hook set
             return;
         }
         if (!every()) return;
         switch (type) {
-        case 0x00: call(Hook::sequenceNumber, {messageByte(0) * 256 + messageByte(1)}); break;
-        case 0x2F: call(Hook::endOfTrack); break;
+        case 0x00: call(Hook::Mf_onSequenceNumber, {messageByte(0) * 256 + messageByte(1)}); break;
+        case 0x2F: call(Hook::Mf_onEndOfTrack); break;
         case 0x51:
-            call(Hook::tempo, {(messageByte(0) << 16) + (messageByte(1) << 8) + messageByte(2)});
+            call(Hook::Mf_onTempo, {(messageByte(0) << 16) + (messageByte(1) << 8) + messageByte(2)});
             break;
         case 0x54:
-            call(Hook::smpteOffset,
+            call(Hook::Mf_onSmpteOffset,
                  {messageByte(0), messageByte(1), messageByte(2), messageByte(3), messageByte(4)});
             break;
         case 0x58:
-            call(Hook::timeSignature, {messageByte(0), messageByte(1), messageByte(2), messageByte(3)});
+            call(Hook::Mf_onTimeSignature, {messageByte(0), messageByte(1), messageByte(2), messageByte(3)});
             break;
-        case 0x59: call(Hook::keySignature, {messageByte(0), messageByte(1)}); break;
-        case 0x7F: call(Hook::sequencerSpecific, {length}, message_); break;
-        default: call(Hook::otherMeta, {type, length}, message_); break;
+        case 0x59: call(Hook::Mf_onKeySignature, {messageByte(0), messageByte(1)}); break;
+        case 0x7F: call(Hook::Mf_onSequencerSpecific, {length}, message_); break;
+        default: call(Hook::Mf_onOtherMeta, {type, length}, message_); break;
         }
     }
 };

@@ -48,7 +48,11 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
       holding_(settings.encoding == "auto" || settings.format == ScanSettings::Format::Lyrics),
       autoEncoding_(settings.encoding == "auto") {
     if (!autoEncoding_) decoder_.open(settings.encoding);
-    // Installed once: every file of the run is read by the same hooks.
+    // Installed once: every file of the run is read by the same hooks, and
+    // by none that an earlier user of the reader in this process left.
+#define MF_HOOK(name, type) name = nullptr;
+#include "hook_list.h"
+#undef MF_HOOK
     Mf_getBlock = hookBlock;
     Mf_onError = hookError;
     Mf_onHeader = hookHeader;

@@ -91,30 +91,9 @@ std::string quoted(int length, const unsigned char *data) {
 }  // namespace
 
 void resetReader() {
-    Mf_getc = nullptr;
-    Mf_getBlock = nullptr;
-    Mf_onError = nullptr;
-    Mf_onHeader = nullptr;
-    Mf_onTrackStart = nullptr;
-    Mf_onTrackEnd = nullptr;
-    Mf_onNoteOff = nullptr;
-    Mf_onNoteOn = nullptr;
-    Mf_onKeyPressure = nullptr;
-    Mf_onController = nullptr;
-    Mf_onProgram = nullptr;
-    Mf_onChannelPressure = nullptr;
-    Mf_onPitchBend = nullptr;
-    Mf_onSysex = nullptr;
-    Mf_onEscape = nullptr;
-    Mf_onSequenceNumber = nullptr;
-    Mf_onText = nullptr;
-    Mf_onEndOfTrack = nullptr;
-    Mf_onTempo = nullptr;
-    Mf_onSmpteOffset = nullptr;
-    Mf_onTimeSignature = nullptr;
-    Mf_onKeySignature = nullptr;
-    Mf_onSequencerSpecific = nullptr;
-    Mf_onOtherMeta = nullptr;
+#define MF_HOOK(name, type) name = nullptr;
+#include "hook_list.h"
+#undef MF_HOOK
     Mf_skipLeading = 0;
     Mf_joinSysex = 0;
     Mf_keepRunningStatus = 0;
