@@ -36,18 +36,19 @@ int byteAt(uint64_t at) {
 
 int longDeltaGetc() { return byteAt(g_position++); }
 
-// The same bytes in blocks of up to 1 MiB, the run of 0x80 filled at once.
+// The same bytes in blocks of 1 MiB (the last one shorter): a block inside
+// the run of 0x80 is filled at once. The first block holds the run's start,
+// so that the delta time begins where the block holds an event's head.
 unsigned char g_block[1 << 20];
 std::size_t longDeltaBlock(const unsigned char **block) {
     const uint64_t runStart = g_head.size();
     const uint64_t runEnd = g_head.size() + g_deltaBytes - 1;
     std::size_t size = 0;
-    if (g_position >= runStart && g_position < runEnd) {
-        size = static_cast<std::size_t>(std::min<uint64_t>(sizeof g_block, runEnd - g_position));
+    if (g_position >= runStart && g_position + sizeof g_block <= runEnd) {
+        size = sizeof g_block;
         std::fill_n(g_block, size, 0x80);
     } else {
-        for (int c; size < sizeof g_block && (c = byteAt(g_position + size)) != -1 &&
-                    !(g_position + size >= runStart && g_position + size < runEnd);)
+        for (int c; size < sizeof g_block && (c = byteAt(g_position + size)) != -1;)
             g_block[size++] = static_cast<unsigned char>(c);
     }
     g_position += size;
