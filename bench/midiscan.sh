@@ -1,9 +1,8 @@
 # The midiscan rows of bench/run, sourced by it once the other rows are
 # done: midiscan in the same rounds as miditext (interleaved, pinned), so
 # that each ratio is the median of per-round ratios. Uses bench/run's
-# variables and functions: build, data, results, runs, warmup, corpus_runs,
-# miditext, list, rounds and peak_rss.
-midiscan=$build/midiscan
+# variables and functions: data, results, suffix, runs, warmup, corpus_runs,
+# miditext, midiscan, list, rounds and peak_rss.
 for workload in dense lyrics; do
     file=$data/$workload.mid
     echo "== midiscan on $workload"
@@ -19,4 +18,4 @@ done
 echo "== midiscan on the corpus: one process against one miditext per file"
 rounds midiscan-corpus "$corpus_runs" 1 0 - - \
     miditext_per_file "xargs -0 -n1 -a $list $miditext" midiscan_dir "$midiscan $data/corpus"
-python3 bench/midiscan_report.py "$results" | tee "$data/midiscan-results.md"
+python3 bench/midiscan_report.py "$results" | tee "$data/midiscan-results$suffix.md"
