@@ -3,4 +3,4 @@
 # the commands dynamic and hardened, as a plain configure gives them.
 need cmake g++ make libgtest-dev python3 libuchardet-dev pkgconf
 cmake -S . -B build -DMF_WERROR=ON -DMF_UCHARDET=ON
-cmake -S . -B build -DMF_BUILD_TESTS=ON && cmake --build build -j && ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake -S . -B build -DMF_BUILD_TESTS=ON && cmake --build build -j"$jobs" && ctest --test-dir build --output-on-failure -j"$jobs"
