@@ -1,6 +1,6 @@
 #include "options.h"
-#include "record_format.h"
 #include "text_decoder.h"
+#include "text_event.h"
 
 #include <getopt.h>
 
@@ -121,10 +121,20 @@ Parsed parseCommandLine(int argc, char **argv) {
         return usageError("--lyrics takes no --hex, --header or --type");
     if (settings.format == ScanSettings::Format::Json && settings.header)
         return usageError("--header is for the tab-separated output, not --json");
-    if (settings.encoding != "auto") {
+    // auto:SET,SET... names the sets that auto prefers.
+    std::vector<std::string> named;
+    if (settings.encoding.compare(0, 5, "auto:") == 0) {
+        std::stringstream list(settings.encoding.substr(5));
+        for (std::string item; std::getline(list, item, ',');) named.push_back(item);
+        if (named.empty()) return usageError("no set given after 'auto:'");
+        settings.preferred = named;
+        settings.encoding = "auto";
+    } else if (settings.encoding != "auto") {
+        named.push_back(settings.encoding);
+    }
+    for (const std::string &name : named) {
         TextDecoder decoder;
-        if (!decoder.open(settings.encoding))
-            return usageError("unknown encoding '" + settings.encoding + "'");
+        if (!decoder.open(name)) return usageError("unknown encoding '" + name + "'");
     }
     for (int i = optind; i < argc; ++i) parsed.line.operands.emplace_back(argv[i]);
     return parsed;

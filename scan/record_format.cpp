@@ -11,12 +11,6 @@ namespace scan {
 
 namespace {
 
-constexpr std::array<std::string_view, 16> kTypeNames = {
-    "",        "text",    "copyright", "track_name", "instrument", "lyric",
-    "marker",  "cue_point", "program_name", "device_name", "meta_0a", "meta_0b",
-    "meta_0c", "meta_0d", "meta_0e",   "meta_0f",
-};
-
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 char *hexByte(char *out, const char *prefix, unsigned value) {
@@ -155,10 +149,6 @@ constexpr auto kTypeColumns = [] {
 
 }  // namespace
 
-std::string_view typeName(int type) {
-    return type >= 1 && type <= 15 ? kTypeNames[static_cast<std::size_t>(type)] : "";
-}
-
 void appendTsvField(std::string &out, std::string_view bytes) {
     appendEscaped(out, bytes, kTsvGrowth, escapeTsv);
 }
@@ -197,12 +187,13 @@ void RecordWriter::startTrack(std::uint32_t track) {
 
 template <typename WriteText>
 void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
-                               WriteText writeText) {
+                               std::string_view encoding, WriteText writeText) {
     // The label and track change seldom: they are written once as a prefix.
     if (event.track != prefixTrack_) startTrack(event.track);
     // The whole record is formatted straight into the output's buffer; a
     // record larger than the buffer goes through a block of its own.
-    const std::size_t most = prefix_.size() + 400 + textMost + (hex_ ? 2 * event.length : 0);
+    const std::size_t most =
+        prefix_.size() + 400 + textMost + encoding.size() + (hex_ ? 2 * event.length : 0);
     char *start = out_.reserve(most);
     if (start == nullptr) {
         big_.resize(most);
@@ -226,6 +217,8 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
         at = copy(at, typeName(event.type));
         at = copy(at, "\",\"text\":\"");
         at = writeText(at);
+        at = copy(at, "\",\"encoding\":\"");
+        at = copy(at, encoding);
         *at++ = '"';
     } else {
         at = decimal(at, event.readerTick(), tickDigits_);
@@ -252,9 +245,10 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
     }
 }
 
-void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text) {
+void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text,
+                         std::string_view encoding) {
     const std::size_t growth = json_ ? kJsonGrowth : kTsvGrowth;
-    writeRecord(event, time, text.size() * growth, [&](char *at) {
+    writeRecord(event, time, text.size() * growth, encoding, [&](char *at) {
         return json_ ? escapeJson(at, text) : escapeTsv(at, text);
     });
 }
@@ -283,12 +277,15 @@ const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &dec
 
 void RecordWriter::write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
                          std::string &scratch) {
+    // Only JSON names the set; a text of ASCII alone reads the same in any.
+    std::string_view encoding;
+    if (json_) encoding = isAscii(event.data, event.length) ? std::string_view("ASCII") : decoder.name();
     if (!decoder.bytewise()) {
-        write(event, time, decoder.view(event.data, event.length, scratch));
+        write(event, time, decoder.view(event.data, event.length, scratch), encoding);
         return;
     }
     const ByteEscapes &escapes = escapesFor(decoder);
-    writeRecord(event, time, event.length * sizeof escapes.text[0], [&](char *at) {
+    writeRecord(event, time, event.length * sizeof escapes.text[0], encoding, [&](char *at) {
         for (std::size_t i = 0; i < event.length; ++i) {
             const unsigned char c = event.data[i];
             std::memcpy(at, escapes.text[c], sizeof escapes.text[c]);
