@@ -28,7 +28,7 @@ constexpr KnownSet kKnownSets[] = {
     {"WINDOWS-1254", -1, CommonBlock::None}, {"WINDOWS-1257", -1, CommonBlock::None},
     {"WINDOWS-1258", -1, CommonBlock::None}, {"WINDOWS-1255", -1, CommonBlock::None},
     {"WINDOWS-1256", -1, CommonBlock::None}, {"CP932", -1, CommonBlock::ShiftJis},
-    {"CP950", -1, CommonBlock::Big5},       {"GB18030", -1, CommonBlock::Gb},
+    {"CP950", -1, CommonBlock::Big5},       {"GBK", -1, CommonBlock::Gb},
     {"CP949", -1, CommonBlock::Korean},     {"EUC-JP", -2, CommonBlock::EucJp},
     {"KOI8-R", -1, CommonBlock::None},      {"IBM437", -2, CommonBlock::None},
     {"IBM850", -2, CommonBlock::None},      {"IBM866", -2, CommonBlock::None},
@@ -51,7 +51,7 @@ struct Alias {
 };
 constexpr Alias kAliases[] = {
     {"shift_jis", "CP932"}, {"sjis", "CP932"}, {"big5", "CP950"}, {"euc-kr", "CP949"},
-    {"uhc", "CP949"},       {"gbk", "GB18030"}, {"gb2312", "GB18030"},
+    {"uhc", "CP949"},       {"gb18030", "GBK"}, {"gb2312", "GBK"},
     {"iso-8859-1", "WINDOWS-1252"},
 };
 

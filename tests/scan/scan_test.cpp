@@ -259,7 +259,7 @@ const AutoCase kAutoCases[] = {
     {"ChineseTwoCharacters", "CP950", false,
         {"a4 ad a7 cc"}},
     // 月亮代表我的心
-    {"ChineseSimplifiedShort", "GB18030", false,
+    {"ChineseSimplifiedShort", "GBK", false,
         {"d4 c2 c1 c1 b4 fa b1 ed ce d2 b5 c4 d0 c4"}},
     // 아리랑 아리랑 아라리요 / 아리랑 고개로 넘어간다: Hangul reads as common hanzi in Big5 as well: the detector tells them apart
     {"KoreanSeveral", "CP949", true,
