@@ -1,5 +1,6 @@
 // midiscan: every text event of many MIDI files, with its file, track, time
 // and type, decoded to UTF-8, in one process.
+#include "field_escape.h"
 #include "options.h"
 #include "scanner.h"
 #include "walk.h"
@@ -19,11 +20,13 @@ namespace {
 constexpr int kMalformed = 1;
 constexpr int kTrouble = 2;  // unreadable input, bad option or failed output
 
+// The name escaped as in the FILE column: one message is one line, and
+// nothing in it reaches a terminal as a control sequence.
 void report(std::string_view name, std::string_view message) {
-    std::fprintf(stderr, "midiscan: %.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
-                 static_cast<int>(message.size()), message.data());
+    const std::string shown = scan::tsvField(name);
+    std::fprintf(stderr, "midiscan: %s: %.*s\n", shown.c_str(), static_cast<int>(message.size()),
+                 message.data());
 }
-
 
 }  // namespace
 

@@ -4,10 +4,11 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 namespace scan {
 
@@ -45,6 +46,9 @@ constexpr option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// A piece of the command line in a message, escaped as a TSV field.
+std::string inQuotes(std::string_view text) { return "'" + tsvField(text) + "'"; }
+
 Parsed usageError(const std::string &message) {
     if (!message.empty()) std::fprintf(stderr, "midiscan: %s\n", message.c_str());
     std::fputs("Try 'midiscan --help' for more information.\n", stderr);
@@ -73,6 +77,9 @@ Parsed parseCommandLine(int argc, char **argv) {
     Parsed parsed;
     ScanSettings &settings = parsed.line.settings;
     bool typesGiven = false;
+    // Each format's own: the last one given must not silently win.
+    bool jsonGiven = false;
+    bool lyricsGiven = false;
     opterr = 0;
     optind = 1;
     for (;;) {
@@ -82,23 +89,32 @@ Parsed parseCommandLine(int argc, char **argv) {
         case 't': {
             if (!typesGiven) settings.types.fill(false);
             typesGiven = true;
-            std::stringstream list(optarg);
-            std::string item;
-            bool any = false;
-            while (std::getline(list, item, ',')) {
+            const std::string_view list(optarg);
+            if (list.empty()) return usageError("no type given to --type");
+            // Every item counts, an empty one first or last as well.
+            for (std::size_t start = 0;;) {
+                const std::size_t comma = std::min(list.find(',', start), list.size());
+                const std::string item(list.substr(start, comma - start));
+                if (item.empty()) return usageError("empty item in --type " + inQuotes(list));
                 const int type = parseType(item);
-                if (type == 0) return usageError("unknown type '" + item + "'");
+                if (type == 0) return usageError("unknown type " + inQuotes(item));
                 settings.types[static_cast<std::size_t>(type)] = true;
-                any = true;
+                if (comma == list.size()) break;
+                start = comma + 1;
             }
-            if (!any) return usageError("no type given to --type");
             break;
         }
         case 'e': settings.encoding = optarg; break;
-        case kJson: settings.format = ScanSettings::Format::Json; break;
+        case kJson:
+            settings.format = ScanSettings::Format::Json;
+            jsonGiven = true;
+            break;
         case kHex: settings.hex = true; break;
         case kHeader: settings.header = true; break;
-        case kLyrics: settings.format = ScanSettings::Format::Lyrics; break;
+        case kLyrics:
+            settings.format = ScanSettings::Format::Lyrics;
+            lyricsGiven = true;
+            break;
         case kHelp:
             std::fputs(kUsage, stdout);
             parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;
@@ -108,23 +124,23 @@ Parsed parseCommandLine(int argc, char **argv) {
             parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;
             return parsed;
         case ':':
-            return usageError(std::string("option '") + argv[optind - 1] + "' needs an argument");
+            return usageError("option " + inQuotes(argv[optind - 1]) + " needs an argument");
         default: {
             const std::string shown =
                 optopt != 0 ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1]);
-            return usageError("unknown option '" + shown + "'");
+            return usageError("unknown option " + inQuotes(shown));
         }
         }
     }
     if (!typesGiven) settings.types.fill(true);
-    if (settings.format == ScanSettings::Format::Lyrics && (settings.hex || settings.header || typesGiven))
-        return usageError("--lyrics takes no --hex, --header or --type");
+    if (lyricsGiven && (jsonGiven || settings.hex || settings.header || typesGiven))
+        return usageError("--lyrics takes no --json, --hex, --header or --type");
     if (settings.format == ScanSettings::Format::Json && settings.header)
         return usageError("--header is for the tab-separated output, not --json");
     if (settings.encoding != "auto") {
         TextDecoder decoder;
         if (!decoder.open(settings.encoding))
-            return usageError("unknown encoding '" + settings.encoding + "'");
+            return usageError("unknown encoding " + inQuotes(settings.encoding));
     }
     for (int i = optind; i < argc; ++i) parsed.line.operands.emplace_back(argv[i]);
     return parsed;

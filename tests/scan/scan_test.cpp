@@ -74,7 +74,7 @@ TEST_P(ScanFormatTest, NamedFileAndStandardInput) {
         const std::string label = fromStdin ? "-" : path;
         const CommandResult result = runMidiscan(args, fromStdin ? path : "");
         EXPECT_EQ(withLabel(c.out, label), result.out);
-        EXPECT_EQ(c.err.empty() ? "" : "midiscan: " + label + ": " + c.err + kErrEnd, result.err);
+        EXPECT_EQ(c.err.empty() ? "" : "midiscan: " + escaped(label) + ": " + c.err + kErrEnd, result.err);
         EXPECT_EQ(c.status, result.status);
     }
 }
@@ -151,6 +151,11 @@ const ScanCase kFormatCases[] = {
     {"MalformedStreamed", mthd(1, 2, 96) + mtrk(text(0, 3, "kept") + endOfTrack()), {"-e", "latin1"},
      "F\t0\t0\t0.000000\ttrack_name\tkept\n", 1, "EOF while expecting MTrk"},
     {"NotMidi", ascii("hello"), {}, "", 1, "EOF while expecting MThd"},
+    // The header tag is looked for within the first 64 KiB only.
+    {"TagAtTheLastLeadingOffset", Bytes(65536, 0) + file(0, 96, {text(0, 3, "found")}), {},
+     "F\t0\t0\t0.000000\ttrack_name\tfound\n"},
+    {"TagPastTheLeadingBytes", Bytes(65537, 0) + file(0, 96, {text(0, 3, "lost")}), {}, "", 1,
+     "EOF while expecting MThd"},
     // Encodings: UTF-8 when every text is valid UTF-8, else the detected set,
     // else windows-1252; an explicit set for all; invalid bytes as U+FFFD.
     {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "F\t0\t0\t0.000000\tlyric\tdéjà vu\n"},
@@ -354,7 +359,7 @@ TEST(ScanFailureTest, EachInputOnItsOwn) {
 
     CommandResult result = runMidiscan({good, bad, good});
     EXPECT_EQ(escaped(good) + line + escaped(good) + line, result.out);
-    EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd, result.err);
+    EXPECT_EQ("midiscan: " + escaped(bad) + ": premature EOF" + kErrEnd, result.err);
     EXPECT_EQ(1, result.status);
 
 #if !defined(_WIN32)
@@ -371,11 +376,42 @@ TEST(ScanFailureTest, EachInputOnItsOwn) {
 
     result = runMidiscan({bad, missing, good});
     EXPECT_EQ(escaped(good) + line, result.out);
-    EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd + "midiscan: " + missing +
-                  ": No such file or directory" + kErrEnd,
+    EXPECT_EQ("midiscan: " + escaped(bad) + ": premature EOF" + kErrEnd + "midiscan: " +
+                  escaped(missing) + ": No such file or directory" + kErrEnd,
               result.err);
     EXPECT_EQ(2, result.status);
 }
+
+#if !defined(_WIN32)
+// A name on standard error is escaped as in the FILE column, an operand's
+// and a walked path's alike: one message is one line, and a terminal obeys
+// nothing in it. (Not under wine: cmd.exe passes no line feed in an
+// argument, and Windows names hold no control characters.)
+TEST(ScanFailureTest, NamesOnStandardErrorAreEscaped) {
+    const std::string dir = scratchDir() + "/names";
+    writeScratchFile("names/bad\n.mid", str(mthd(1, 1, 96) + mtrk(hex("00 ff 03 05 41"))));
+    const CommandResult result = runMidiscan({dir + "/no\nsuch\x1b[2J\\\xE9", dir});
+    EXPECT_EQ("midiscan: " + dir + "/no\\nsuch\\x1b[2J\\\\\\xe9: No such file or directory\n" +
+                  "midiscan: " + dir + "/bad\\n.mid: premature EOF\n",
+              result.err);
+    EXPECT_EQ(2, result.status);
+}
+
+// The bound on the leading bytes ends what never would: /dev/zero fails as a
+// file without a header does. A FIFO named as an operand is read as given.
+TEST(ScanInputTest, DevicesAndFifosAreReadAsGiven) {
+    CommandResult result = runShell("timeout 60 MIDISCAN /dev/zero");
+    EXPECT_EQ("midiscan: /dev/zero: EOF while expecting MThd\n", result.err);
+    EXPECT_EQ(1, result.status);
+    const std::string song = writeScratchFile("fifo/song.mid", str(file(1, 96, {text(0, 3, "piped")})));
+    const std::string fifo = scratchDir() + "/fifo/song.fifo";
+    std::filesystem::remove(fifo);
+    result = runShell("mkfifo " + shellQuote(fifo) + " && { cat " + shellQuote(song) + " > " +
+                      shellQuote(fifo) + " & MIDISCAN " + shellQuote(fifo) + "; }");
+    EXPECT_EQ(escaped(fifo) + "\t0\t0\t0.000000\ttrack_name\tpiped\n", result.out);
+    EXPECT_EQ(0, result.status);
+}
+#endif
 
 TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
     struct Case {
@@ -391,6 +427,19 @@ TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
         {{"--bogus"}, 2, "midiscan: unknown option '--bogus'" + std::string(kErrEnd) + hint},
         {{"--json", "--header"}, 2,
          "midiscan: --header is for the tab-separated output, not --json" + std::string(kErrEnd) + hint},
+        // Two output formats: refused in either order, not the last one taken.
+        {{"--lyrics", "--json"}, 2,
+         "midiscan: --lyrics takes no --json, --hex, --header or --type" + std::string(kErrEnd) + hint},
+        {{"--json", "--lyrics"}, 2,
+         "midiscan: --lyrics takes no --json, --hex, --header or --type" + std::string(kErrEnd) + hint},
+        // An empty item, wherever it stands.
+        {{"-t", "text,"}, 2, "midiscan: empty item in --type 'text,'" + std::string(kErrEnd) + hint},
+        {{"-t", ",text"}, 2, "midiscan: empty item in --type ',text'" + std::string(kErrEnd) + hint},
+        {{"--type=text,,lyric"}, 2,
+         "midiscan: empty item in --type 'text,,lyric'" + std::string(kErrEnd) + hint},
+        {{"-t", ""}, 2, "midiscan: no type given to --type" + std::string(kErrEnd) + hint},
+        // What the command line holds is escaped as a name is.
+        {{"-t", "x\x1b[2J"}, 2, "midiscan: unknown type 'x\\x1b[2J'" + std::string(kErrEnd) + hint},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[0]);
