@@ -29,6 +29,9 @@ constexpr const char kUsage[] =
     "      --hex            add each text's bytes in hex\n"
     "      --header         first a line with the column names (TSV)\n"
     "      --lyrics         each file's sung words as plain lines\n"
+    "      --files-from=FILE  read the names of further inputs from FILE (- for\n"
+    "                       standard input), one per line, after the operands\n"
+    "  -0, --null           the names in FILE are separated by NUL bytes\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -36,13 +39,14 @@ constexpr const char kUsage[] =
     "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
     "could not be read, an option is wrong or output failed.\n";
 
-enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kHelp, kVersion };
+enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kHelp, kVersion, kFilesFrom };
 
 constexpr option kOptions[] = {
     {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
     {"json", no_argument, nullptr, kJson},       {"hex", no_argument, nullptr, kHex},
     {"header", no_argument, nullptr, kHeader},   {"lyrics", no_argument, nullptr, kLyrics},
     {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
+    {"files-from", required_argument, nullptr, kFilesFrom}, {"null", no_argument, nullptr, '0'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -83,7 +87,7 @@ Parsed parseCommandLine(int argc, char **argv) {
     opterr = 0;
     optind = 1;
     for (;;) {
-        const int option = getopt_long(argc, argv, ":t:e:", kOptions, nullptr);
+        const int option = getopt_long(argc, argv, ":t:e:0", kOptions, nullptr);
         if (option == -1) break;
         switch (option) {
         case 't': {
@@ -115,6 +119,8 @@ Parsed parseCommandLine(int argc, char **argv) {
             settings.format = ScanSettings::Format::Lyrics;
             lyricsGiven = true;
             break;
+        case kFilesFrom: parsed.line.lists.emplace_back(optarg); break;
+        case '0': parsed.line.nulSeparated = true; break;
         case kHelp:
             std::fputs(kUsage, stdout);
             parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;
@@ -143,6 +149,14 @@ Parsed parseCommandLine(int argc, char **argv) {
             return usageError("unknown encoding " + inQuotes(settings.encoding));
     }
     for (int i = optind; i < argc; ++i) parsed.line.operands.emplace_back(argv[i]);
+    const std::vector<std::string> &lists = parsed.line.lists;
+    if (parsed.line.nulSeparated && lists.empty()) return usageError("-0 goes with --files-from");
+    // A list read from standard input leaves nothing there to scan.
+    const auto isStandardInput = [](const std::string &name) { return name == "-"; };
+    if (std::count_if(lists.begin(), lists.end(), isStandardInput) > 1 ||
+        (std::any_of(lists.begin(), lists.end(), isStandardInput) &&
+         std::any_of(parsed.line.operands.begin(), parsed.line.operands.end(), isStandardInput)))
+        return usageError("standard input is read once: as one list of names or as an input");
     return parsed;
 }
 

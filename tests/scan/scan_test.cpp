@@ -413,6 +413,75 @@ TEST(ScanInputTest, DevicesAndFifosAreReadAsGiven) {
 }
 #endif
 
+// --files-from: names one per line, or NUL-separated with -0, read after the
+// operands; a folder among them is walked; CR LF line ends read as LF, and
+// empty names are skipped.
+TEST(ScanListTest, NamesFromAListAfterTheOperands) {
+    const std::string a = writeScratchFile("list/a.mid", str(file(1, 96, {text(0, 1, "a")})));
+    const std::string b = writeScratchFile("list/sub/b.mid", str(file(1, 96, {text(0, 1, "b")})));
+    const std::string c = writeScratchFile("list/c.mid", str(file(1, 96, {text(0, 1, "c")})));
+    const std::string sub = scratchDir() + "/list/sub";
+    const auto record = [](const std::string &label, const char *text) {
+        return escaped(label) + "\t0\t0\t0.000000\ttext\t" + text + "\n";
+    };
+    const std::string walked = (std::filesystem::path(sub) / "b.mid").string();
+
+    const std::string lines = writeScratchFile("list/lines.txt", a + "\r\n\r\n\n" + sub + "\n" + c);
+    CommandResult result = runMidiscan({c, "--files-from=" + lines});
+    EXPECT_EQ(record(c, "c") + record(a, "a") + record(walked, "b") + record(c, "c"), result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
+
+    // From standard input, as find -print0 writes it.
+    const std::string nuls = writeScratchFile("list/nuls", a + '\0' + '\0' + sub + '\0' + c + '\0');
+    result = runMidiscan({"--files-from=-", "-0"}, nuls);
+    EXPECT_EQ(record(a, "a") + record(walked, "b") + record(c, "c"), result.out);
+    EXPECT_EQ(0, result.status);
+
+    // A name that cannot be read is reported as an operand is, and the scan
+    // goes on; "-" in a list read from standard input has nothing to read.
+    const std::string missing = scratchDir() + "/list/missing.mid";
+    const std::string mixed = writeScratchFile("list/mixed.txt", missing + "\n-\n" + a + "\n");
+    result = runMidiscan({"--files-from", "-"}, mixed);
+    EXPECT_EQ(record(a, "a"), result.out);
+    EXPECT_EQ("midiscan: -: standard input is the list of names" + std::string(kErrEnd) + "midiscan: " +
+                  escaped(missing) + ": No such file or directory" + kErrEnd,
+              result.err);
+    EXPECT_EQ(2, result.status);
+
+    // A list that cannot be read ends the run before any input is read.
+    const std::string absent = scratchDir() + "/list/absent.txt";
+    result = runMidiscan({a, "--files-from=" + absent});
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ("midiscan: " + escaped(absent) + ": No such file or directory" + kErrEnd, result.err);
+    EXPECT_EQ(2, result.status);
+}
+
+#if !defined(_WIN32)
+// With -0 a name is taken exactly: a line feed or a carriage return in it
+// is part of the name.
+TEST(ScanListTest, NulSeparatedNamesHoldAnyByte) {
+    const std::string odd = writeScratchFile("list0/two\nlines\r.mid", str(file(1, 96, {text(0, 1, "x")})));
+    const std::string list = writeScratchFile("list0/names", odd + '\0');
+    const CommandResult result = runMidiscan({"-0", "--files-from=" + list});
+    EXPECT_EQ(scratchDir() + "/list0/two\\nlines\\r.mid\t0\t0\t0.000000\ttext\tx\n", result.out);
+    EXPECT_EQ(0, result.status);
+}
+#endif
+
+// A list far longer than a command line is read in the one process.
+TEST(ScanListTest, AHundredThousandNames) {
+    const std::string song = writeScratchFile("many/song.mid", str(file(1, 96, {text(0, 1, "x")})));
+    std::string names;
+    for (int i = 0; i < 100000; ++i) names += song + "\n";
+    const CommandResult result =
+        runMidiscan({"--files-from=" + writeScratchFile("many/names.txt", names)});
+    EXPECT_EQ(100000, std::count(result.out.begin(), result.out.end(), '\n'));
+    EXPECT_EQ(0u, result.out.find(escaped(song) + "\t0\t0\t0.000000\ttext\tx\n"));
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
+}
+
 TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
     struct Case {
         std::vector<std::string> args;
@@ -440,6 +509,14 @@ TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
         {{"-t", ""}, 2, "midiscan: no type given to --type" + std::string(kErrEnd) + hint},
         // What the command line holds is escaped as a name is.
         {{"-t", "x\x1b[2J"}, 2, "midiscan: unknown type 'x\\x1b[2J'" + std::string(kErrEnd) + hint},
+        // Standard input is read once: as a list or as an input.
+        {{"--files-from=-", "-"}, 2,
+         "midiscan: standard input is read once: as one list of names or as an input" +
+             std::string(kErrEnd) + hint},
+        {{"--files-from=-", "--files-from=-"}, 2,
+         "midiscan: standard input is read once: as one list of names or as an input" +
+             std::string(kErrEnd) + hint},
+        {{"-0"}, 2, "midiscan: -0 goes with --files-from" + std::string(kErrEnd) + hint},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[0]);
