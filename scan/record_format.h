@@ -1,6 +1,7 @@
 // The two record formats: tab-separated lines and JSON Lines.
 #pragma once
 
+#include "field_escape.h"
 #include "number_format.h"
 #include "output.h"
 #include "tempo_map.h"
@@ -16,14 +17,6 @@
 
 namespace scan {
 
-// Bytes as a TSV field: valid UTF-8 stays, except that `\` becomes `\\`,
-// tab, line feed and carriage return `\t`, `\n`, `\r`, any other C0 control
-// and U+007F `\xHH`, a C1 control (U+0080-U+009F) `\u00HH`, and each byte
-// of an invalid sequence `\xHH`.
-void appendTsvField(std::string &out, std::string_view bytes);
-// Bytes as the inside of a JSON string: invalid UTF-8 as U+FFFD, controls
-// (C0, U+007F, C1) as \uXXXX, `"` and `\` escaped.
-void appendJsonString(std::string &out, std::string_view bytes);
 
 class RecordWriter {
 public:

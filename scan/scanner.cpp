@@ -82,10 +82,20 @@ void Scanner::begin() {
 // Out of line, so that the byte hook stays small enough to be inlined into the
 // reader's loop.
 [[gnu::noinline]] const unsigned char *Scanner::refill() {
+    if (headerSearch_.searching()) {
+        switch (headerSearch_.atEnd(g_unread)) {
+        case HeaderSearch::Next::More: return g_unread.at;
+        case HeaderSearch::Next::Stop: return nullptr;
+        case HeaderSearch::Next::Read: break;
+        }
+    }
     in_->unread() = g_unread;
     const bool more = in_->refill();
     g_unread = in_->unread();
-    if (more) return g_unread.at;
+    if (more) {
+        headerSearch_.cut(g_unread);
+        return g_unread.at;
+    }
     if (in_->error() != 0 && readError_ == 0) readError_ = in_->error();
     return nullptr;
 }
@@ -163,6 +173,8 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = this;
     in_ = &in;
     g_unread = in.unread();
+    // The header tag is looked for only so far: see header_search.h.
+    headerSearch_.start(g_unread);
     readError_ = 0;
     inTrack_ = false;
     track_ = 0;
@@ -195,7 +207,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     held_.clear();
     // What the reader left unread stays with the input (standard input reads
     // on from there).
-    in.unread() = g_unread;
+    in.unread() = headerSearch_.uncut(g_unread);
     g_active = nullptr;
     // Standard error and output may be the same file: what comes before a
     // message goes out before it. Else the output waits until its buffer is

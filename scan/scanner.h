@@ -3,6 +3,7 @@
 #pragma once
 
 #include "auto_encoding.h"
+#include "header_search.h"
 #include "held_events.h"
 #include "input_file.h"
 #include "output.h"
@@ -90,6 +91,7 @@ private:
 
     // The current input and where the reader is in it.
     InputFile *in_ = nullptr;
+    HeaderSearch headerSearch_;
     int readError_ = 0;
     bool inTrack_ = false;
     std::uint32_t track_ = 0;

@@ -76,7 +76,7 @@ TEST_P(ScanFormatTest, NamedFileAndStandardInput) {
         const std::string label = fromStdin ? "-" : path;
         const CommandResult result = runMidiscan(args, fromStdin ? path : "");
         EXPECT_EQ(withLabel(c.out, label), result.out);
-        EXPECT_EQ(c.err.empty() ? "" : "midiscan: " + label + ": " + c.err + kErrEnd, result.err);
+        EXPECT_EQ(c.err.empty() ? "" : "midiscan: " + escaped(label) + ": " + c.err + kErrEnd, result.err);
         EXPECT_EQ(c.status, result.status);
     }
 }
@@ -153,6 +153,11 @@ const ScanCase kFormatCases[] = {
     {"MalformedStreamed", mthd(1, 2, 96) + mtrk(text(0, 3, "kept") + endOfTrack()), {"-e", "latin1"},
      "F\t0\t0\t0.000000\ttrack_name\tkept\n", 1, "EOF while expecting MTrk"},
     {"NotMidi", ascii("hello"), {}, "", 1, "EOF while expecting MThd"},
+    // The header tag is looked for within the first 64 KiB only.
+    {"TagAtTheLastLeadingOffset", Bytes(65536, 0) + file(0, 96, {text(0, 3, "found")}), {},
+     "F\t0\t0\t0.000000\ttrack_name\tfound\n"},
+    {"TagPastTheLeadingBytes", Bytes(65537, 0) + file(0, 96, {text(0, 3, "lost")}), {}, "", 1,
+     "EOF while expecting MThd"},
     // Encodings: UTF-8 when every text is valid UTF-8, else the set that reads
     // best; an explicit set for all; invalid bytes as U+FFFD.
     {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "F\t0\t0\t0.000000\tlyric\tdéjà vu\n"},
@@ -503,7 +508,7 @@ TEST(ScanFailureTest, EachInputOnItsOwn) {
 
     CommandResult result = runMidiscan({good, bad, good});
     EXPECT_EQ(escaped(good) + line + escaped(good) + line, result.out);
-    EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd, result.err);
+    EXPECT_EQ("midiscan: " + escaped(bad) + ": premature EOF" + kErrEnd, result.err);
     EXPECT_EQ(1, result.status);
 
 #if !defined(_WIN32)
@@ -520,10 +525,110 @@ TEST(ScanFailureTest, EachInputOnItsOwn) {
 
     result = runMidiscan({bad, missing, good});
     EXPECT_EQ(escaped(good) + line, result.out);
-    EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd + "midiscan: " + missing +
-                  ": No such file or directory" + kErrEnd,
+    EXPECT_EQ("midiscan: " + escaped(bad) + ": premature EOF" + kErrEnd + "midiscan: " +
+                  escaped(missing) + ": No such file or directory" + kErrEnd,
               result.err);
     EXPECT_EQ(2, result.status);
+}
+
+#if !defined(_WIN32)
+// A name on standard error is escaped as in the FILE column, an operand's
+// and a walked path's alike: one message is one line, and a terminal obeys
+// nothing in it. (Not under wine: cmd.exe passes no line feed in an
+// argument, and Windows names hold no control characters.)
+TEST(ScanFailureTest, NamesOnStandardErrorAreEscaped) {
+    const std::string dir = scratchDir() + "/names";
+    writeScratchFile("names/bad\n.mid", str(mthd(1, 1, 96) + mtrk(hex("00 ff 03 05 41"))));
+    const CommandResult result = runMidiscan({dir + "/no\nsuch\x1b[2J\\\xE9", dir});
+    EXPECT_EQ("midiscan: " + dir + "/no\\nsuch\\x1b[2J\\\\\\xe9: No such file or directory\n" +
+                  "midiscan: " + dir + "/bad\\n.mid: premature EOF\n",
+              result.err);
+    EXPECT_EQ(2, result.status);
+}
+
+// The bound on the leading bytes ends what never would: /dev/zero fails as a
+// file without a header does. A FIFO named as an operand is read as given.
+TEST(ScanInputTest, DevicesAndFifosAreReadAsGiven) {
+    CommandResult result = runShell("timeout 60 MIDISCAN /dev/zero");
+    EXPECT_EQ("midiscan: /dev/zero: EOF while expecting MThd\n", result.err);
+    EXPECT_EQ(1, result.status);
+    const std::string song = writeScratchFile("fifo/song.mid", str(file(1, 96, {text(0, 3, "piped")})));
+    const std::string fifo = scratchDir() + "/fifo/song.fifo";
+    std::filesystem::remove(fifo);
+    result = runShell("mkfifo " + shellQuote(fifo) + " && { cat " + shellQuote(song) + " > " +
+                      shellQuote(fifo) + " & MIDISCAN " + shellQuote(fifo) + "; }");
+    EXPECT_EQ(escaped(fifo) + "\t0\t0\t0.000000\ttrack_name\tpiped\n", result.out);
+    EXPECT_EQ(0, result.status);
+}
+#endif
+
+// --files-from: names one per line, or NUL-separated with -0, read after the
+// operands; a folder among them is walked; CR LF line ends read as LF, and
+// empty names are skipped.
+TEST(ScanListTest, NamesFromAListAfterTheOperands) {
+    const std::string a = writeScratchFile("list/a.mid", str(file(1, 96, {text(0, 1, "a")})));
+    const std::string b = writeScratchFile("list/sub/b.mid", str(file(1, 96, {text(0, 1, "b")})));
+    const std::string c = writeScratchFile("list/c.mid", str(file(1, 96, {text(0, 1, "c")})));
+    const std::string sub = scratchDir() + "/list/sub";
+    const auto record = [](const std::string &label, const char *text) {
+        return escaped(label) + "\t0\t0\t0.000000\ttext\t" + text + "\n";
+    };
+    const std::string walked = (std::filesystem::path(sub) / "b.mid").string();
+
+    const std::string lines = writeScratchFile("list/lines.txt", a + "\r\n\r\n\n" + sub + "\n" + c);
+    CommandResult result = runMidiscan({c, "--files-from=" + lines});
+    EXPECT_EQ(record(c, "c") + record(a, "a") + record(walked, "b") + record(c, "c"), result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
+
+    // From standard input, as find -print0 writes it.
+    const std::string nuls = writeScratchFile("list/nuls", a + '\0' + '\0' + sub + '\0' + c + '\0');
+    result = runMidiscan({"--files-from=-", "-0"}, nuls);
+    EXPECT_EQ(record(a, "a") + record(walked, "b") + record(c, "c"), result.out);
+    EXPECT_EQ(0, result.status);
+
+    // A name that cannot be read is reported as an operand is, and the scan
+    // goes on; "-" in a list read from standard input has nothing to read.
+    const std::string missing = scratchDir() + "/list/missing.mid";
+    const std::string mixed = writeScratchFile("list/mixed.txt", missing + "\n-\n" + a + "\n");
+    result = runMidiscan({"--files-from", "-"}, mixed);
+    EXPECT_EQ(record(a, "a"), result.out);
+    EXPECT_EQ("midiscan: -: standard input is the list of names" + std::string(kErrEnd) + "midiscan: " +
+                  escaped(missing) + ": No such file or directory" + kErrEnd,
+              result.err);
+    EXPECT_EQ(2, result.status);
+
+    // A list that cannot be read ends the run before any input is read.
+    const std::string absent = scratchDir() + "/list/absent.txt";
+    result = runMidiscan({a, "--files-from=" + absent});
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ("midiscan: " + escaped(absent) + ": No such file or directory" + kErrEnd, result.err);
+    EXPECT_EQ(2, result.status);
+}
+
+#if !defined(_WIN32)
+// With -0 a name is taken exactly: a line feed or a carriage return in it
+// is part of the name.
+TEST(ScanListTest, NulSeparatedNamesHoldAnyByte) {
+    const std::string odd = writeScratchFile("list0/two\nlines\r.mid", str(file(1, 96, {text(0, 1, "x")})));
+    const std::string list = writeScratchFile("list0/names", odd + '\0');
+    const CommandResult result = runMidiscan({"-0", "--files-from=" + list});
+    EXPECT_EQ(scratchDir() + "/list0/two\\nlines\\r.mid\t0\t0\t0.000000\ttext\tx\n", result.out);
+    EXPECT_EQ(0, result.status);
+}
+#endif
+
+// A list far longer than a command line is read in the one process.
+TEST(ScanListTest, AHundredThousandNames) {
+    const std::string song = writeScratchFile("many/song.mid", str(file(1, 96, {text(0, 1, "x")})));
+    std::string names;
+    for (int i = 0; i < 100000; ++i) names += song + "\n";
+    const CommandResult result =
+        runMidiscan({"--files-from=" + writeScratchFile("many/names.txt", names)});
+    EXPECT_EQ(100000, std::count(result.out.begin(), result.out.end(), '\n'));
+    EXPECT_EQ(0u, result.out.find(escaped(song) + "\t0\t0\t0.000000\ttext\tx\n"));
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
 }
 
 TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
@@ -543,6 +648,27 @@ TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
         {{"--bogus"}, 2, "midiscan: unknown option '--bogus'" + std::string(kErrEnd) + hint},
         {{"--json", "--header"}, 2,
          "midiscan: --header is for the tab-separated output, not --json" + std::string(kErrEnd) + hint},
+        // Two output formats: refused in either order, not the last one taken.
+        {{"--lyrics", "--json"}, 2,
+         "midiscan: --lyrics takes no --json, --hex, --header or --type" + std::string(kErrEnd) + hint},
+        {{"--json", "--lyrics"}, 2,
+         "midiscan: --lyrics takes no --json, --hex, --header or --type" + std::string(kErrEnd) + hint},
+        // An empty item, wherever it stands.
+        {{"-t", "text,"}, 2, "midiscan: empty item in --type 'text,'" + std::string(kErrEnd) + hint},
+        {{"-t", ",text"}, 2, "midiscan: empty item in --type ',text'" + std::string(kErrEnd) + hint},
+        {{"--type=text,,lyric"}, 2,
+         "midiscan: empty item in --type 'text,,lyric'" + std::string(kErrEnd) + hint},
+        {{"-t", ""}, 2, "midiscan: no type given to --type" + std::string(kErrEnd) + hint},
+        // What the command line holds is escaped as a name is.
+        {{"-t", "x\x1b[2J"}, 2, "midiscan: unknown type 'x\\x1b[2J'" + std::string(kErrEnd) + hint},
+        // Standard input is read once: as a list or as an input.
+        {{"--files-from=-", "-"}, 2,
+         "midiscan: standard input is read once: as one list of names or as an input" +
+             std::string(kErrEnd) + hint},
+        {{"--files-from=-", "--files-from=-"}, 2,
+         "midiscan: standard input is read once: as one list of names or as an input" +
+             std::string(kErrEnd) + hint},
+        {{"-0"}, 2, "midiscan: -0 goes with --files-from" + std::string(kErrEnd) + hint},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[0]);
