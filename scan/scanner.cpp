@@ -94,26 +94,19 @@ void Scanner::begin() {
     return nullptr;
 }
 
-std::uint64_t Scanner::now() {
-    // Mf_currentTime wraps at 32 bits; the difference since the last look,
-    // taken in 32 bits, is the ticks in between.
-    const auto reader = static_cast<std::uint32_t>(Mf_currentTime);
-    tick_ += static_cast<std::uint32_t>(reader - lastReaderTick_);
-    lastReaderTick_ = reader;
-    return tick_;
-}
+// The sum of every delta of the track so far, in 64 bits: no gap between
+// the events looked at loses or gains ticks.
+std::int64_t Scanner::now() { return Mf_currentTime64; }
 
 void Scanner::onHeader(int format, int division) { tempo_.start(format, division); }
 
 void Scanner::onTrackStart() {
     track_ = inTrack_ ? track_ + 1 : 0;
     inTrack_ = true;
-    lastReaderTick_ = 0;
-    tick_ = 0;
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
-    const std::uint64_t tick = now();
+    const std::int64_t tick = now();
     tempo_.addTempo(track_, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
 }
 
@@ -206,8 +199,6 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     readError_ = 0;
     inTrack_ = false;
     track_ = 0;
-    lastReaderTick_ = 0;
-    tick_ = 0;
     allUtf8_ = true;
     holdingNow_ = holding_;
     chosen_ = &decoder_;

@@ -66,7 +66,7 @@ public:
 
 private:
     bool holds() const { return holding_; }
-    std::uint64_t now();
+    static std::int64_t now();
     void writeHeld();
     // A text of a file whose events are held still.
     void hold(const TextEvent &event);
@@ -97,8 +97,6 @@ private:
     int readError_ = 0;
     bool inTrack_ = false;
     std::uint32_t track_ = 0;
-    std::uint32_t lastReaderTick_ = 0;
-    std::uint64_t tick_ = 0;
     bool allUtf8_ = true;
     // `auto`: the texts for the detector, and where each block of them ends
     // (from 0).
