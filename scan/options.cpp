@@ -28,6 +28,8 @@ constexpr const char kUsage[] =
     "      --hex            add each text's bytes in hex\n"
     "      --header         first a line with the column names (TSV)\n"
     "      --lyrics         each file's sung words as plain lines\n"
+    "      --strict         end running status at meta-events and sysex, as the\n"
+    "                       file format has it (default: go on, as players do)\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -35,13 +37,14 @@ constexpr const char kUsage[] =
     "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
     "could not be read, an option is wrong or output failed.\n";
 
-enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kHelp, kVersion };
+enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kHelp, kVersion, kStrict };
 
 constexpr option kOptions[] = {
     {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
     {"json", no_argument, nullptr, kJson},       {"hex", no_argument, nullptr, kHex},
     {"header", no_argument, nullptr, kHeader},   {"lyrics", no_argument, nullptr, kLyrics},
     {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
+    {"strict", no_argument, nullptr, kStrict},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -99,6 +102,7 @@ Parsed parseCommandLine(int argc, char **argv) {
         case kHex: settings.hex = true; break;
         case kHeader: settings.header = true; break;
         case kLyrics: settings.format = ScanSettings::Format::Lyrics; break;
+        case kStrict: settings.strict = true; break;
         case kHelp:
             std::fputs(kUsage, stdout);
             parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;

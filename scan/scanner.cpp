@@ -73,6 +73,7 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
+    Mf_keepRunningStatus = settings.strict ? 0 : 1;
 }
 
 Scanner::~Scanner() {

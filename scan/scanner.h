@@ -27,6 +27,9 @@ struct ScanSettings {
     bool header = false;
     std::array<bool, 16> types{};  // by meta type; index 0 unused
     std::string encoding = "auto";
+    // Running status ends at meta-events and sysex, as the reader's default
+    // has it; otherwise it goes on across them, as players read files.
+    bool strict = false;
 };
 
 enum class Outcome {

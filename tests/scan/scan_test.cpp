@@ -160,6 +160,16 @@ const ScanCase kFormatCases[] = {
      {},
      "F\t0\t100\t0.500000\tmarker\tb\nF\t0\t200\t1.500000\tmarker\tc\n"
      "F\t1\t400\t2.750000\tmarker\td\n"},
+    // Running status across a meta-event, as players read it; --strict
+    // ends it there.
+    {"RunningStatusAcrossAMetaEvent",
+     file(1, 96, {hex("00 90 3c 40") + text(0, 5, "a") + hex("10 3e 40") + text(0, 5, "b")}), {},
+     "F\t0\t0\t0.000000\tlyric\ta\nF\t0\t16\t0.083333\tlyric\tb\n"},
+    {"StrictEndsRunningStatusAtAMetaEvent",
+     file(1, 96, {hex("00 90 3c 40") + text(0, 5, "a") + hex("10 3e 40") + text(0, 5, "b")}), {"--strict"},
+     "F\t0\t0\t0.000000\tlyric\ta\n", 1, "unexpected byte: 0x3e"},
+    {"RunningStatusNeedsAChannelStatus", file(1, 96, {text(0, 5, "a") + hex("10 3e 40")}), {},
+     "F\t0\t0\t0.000000\tlyric\ta\n", 1, "unexpected running status"},
     // A short tempo event reads its missing bytes as 0: 0x0F0000 us.
     {"ShortTempoEvent", file(1, 96, {meta(0, 0x51, hex("0f")) + text(96, 1, "x")}), {"--json"},
      "{\"file\":\"F\",\"track\":0,\"tick\":96,\"seconds\":0.98304,\"type\":1,\"kind\":\"text\","
