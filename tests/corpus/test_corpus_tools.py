@@ -67,12 +67,12 @@ class ScannerTest(unittest.TestCase):
     # Running status kept across meta-events and sysex, as midicsv reads it:
     # (name, file, the reason, or None).
     KEPT_CASES = [
-        ("data byte after meta", smf(track(h("00 90 3c 40") + NAME + h("00 3c 00") + EOT)), None),
+        ("data byte after meta", smf(mtrk(h("00 90 3c 40") + NAME + h("00 3c 00") + EOT)), None),
         ("data byte after sysex and escape",
-         smf(track(h("00 c0 01") + SYSEX + h("00 f7 01 00  00 02") + EOT)), None),
+         smf(mtrk(h("00 c0 01") + SYSEX + h("00 f7 01 00  00 02") + EOT)), None),
         ("data byte after meta, no channel status",
-         smf(track(NAME + h("00 3c 00") + EOT)), "running-status-at-track-start"),
-        ("system byte", smf(track(h("00 90 3c 40  00 f6") + EOT)), "system-status-byte"),
+         smf(mtrk(NAME + h("00 3c 00") + EOT)), "running-status-at-track-start"),
+        ("system byte", smf(mtrk(h("00 90 3c 40  00 f6") + EOT)), "system-status-byte"),
     ]
 
     def test_reasons_with_running_status_kept(self):
