@@ -33,6 +33,8 @@ constexpr const char kUsage[] =
     "      --files-from=FILE  read the names of further inputs from FILE (- for\n"
     "                       standard input), one per line, after the operands\n"
     "  -0, --null           the names in FILE are separated by NUL bytes\n"
+    "      --strict         end running status at meta-events and sysex, as the\n"
+    "                       file format has it (default: go on, as players do)\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -40,7 +42,7 @@ constexpr const char kUsage[] =
     "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
     "could not be read, an option is wrong or output failed.\n";
 
-enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kHelp, kVersion, kFilesFrom };
+enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kHelp, kVersion, kFilesFrom, kStrict };
 
 constexpr option kOptions[] = {
     {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
@@ -48,6 +50,7 @@ constexpr option kOptions[] = {
     {"header", no_argument, nullptr, kHeader},   {"lyrics", no_argument, nullptr, kLyrics},
     {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
     {"files-from", required_argument, nullptr, kFilesFrom}, {"null", no_argument, nullptr, '0'},
+    {"strict", no_argument, nullptr, kStrict},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -122,6 +125,7 @@ Parsed parseCommandLine(int argc, char **argv) {
             break;
         case kFilesFrom: parsed.line.lists.emplace_back(optarg); break;
         case '0': parsed.line.nulSeparated = true; break;
+        case kStrict: settings.strict = true; break;
         case kHelp:
             std::fputs(kUsage, stdout);
             parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;

@@ -100,7 +100,7 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
         at = copy(at, prefix_);
     }
     if (json_) {
-        at = decimal(at, event.readerTick(), tickDigits_);
+        at = decimal(at, event.tick, tickDigits_);
         at = copy(at, ",\"seconds\":");
         at = time.defined() ? formatShortest(at, time) : copy(at, "null");
         at = copy(at, ",\"type\":");
@@ -113,7 +113,7 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
         at = copy(at, encoding);
         *at++ = '"';
     } else {
-        at = decimal(at, event.readerTick(), tickDigits_);
+        at = decimal(at, event.tick, tickDigits_);
         *at++ = '\t';
         if (time.defined()) at = formatFixed6(at, time, secondsDigits_);
         const TypeColumn &column = kTypeColumns[static_cast<std::size_t>(event.type & 0x0F)];

@@ -69,6 +69,7 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
+    Mf_keepRunningStatus = settings.strict ? 0 : 1;
 }
 
 Scanner::~Scanner() {
@@ -100,26 +101,19 @@ void Scanner::begin() {
     return nullptr;
 }
 
-std::uint64_t Scanner::now() {
-    // Mf_currentTime wraps at 32 bits; the difference since the last look,
-    // taken in 32 bits, is the ticks in between.
-    const auto reader = static_cast<std::uint32_t>(Mf_currentTime);
-    tick_ += static_cast<std::uint32_t>(reader - lastReaderTick_);
-    lastReaderTick_ = reader;
-    return tick_;
-}
+// The sum of every delta of the track so far, in 64 bits: no gap between
+// the events looked at loses or gains ticks.
+std::int64_t Scanner::now() { return Mf_currentTime64; }
 
 void Scanner::onHeader(int format, int division) { tempo_.start(format, division); }
 
 void Scanner::onTrackStart() {
     track_ = inTrack_ ? track_ + 1 : 0;
     inTrack_ = true;
-    lastReaderTick_ = 0;
-    tick_ = 0;
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
-    const std::uint64_t tick = now();
+    const std::int64_t tick = now();
     tempo_.addTempo(track_, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
 }
 
@@ -178,8 +172,6 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     readError_ = 0;
     inTrack_ = false;
     track_ = 0;
-    lastReaderTick_ = 0;
-    tick_ = 0;
     holdingNow_ = holding_;
     chosen_ = &decoder_;
     auto_.startFile();

@@ -30,6 +30,9 @@ struct ScanSettings {
     std::string encoding = "auto";
     // With "auto": the sets it prefers, from `-e auto:SET,SET...`.
     std::vector<std::string> preferred;
+    // Running status ends at meta-events and sysex, as the reader's default
+    // has it; otherwise it goes on across them, as players read files.
+    bool strict = false;
 };
 
 enum class Outcome {
@@ -68,7 +71,7 @@ public:
     const unsigned char *refill();
 
 private:
-    std::uint64_t now();
+    static std::int64_t now();
     void writeHeld();
     // A text of a file whose events are held still.
     void hold(const TextEvent &event);
@@ -95,8 +98,6 @@ private:
     int readError_ = 0;
     bool inTrack_ = false;
     std::uint32_t track_ = 0;
-    std::uint32_t lastReaderTick_ = 0;
-    std::uint64_t tick_ = 0;
 };
 
 }  // namespace scan

@@ -131,6 +131,47 @@ const ScanCase kFormatCases[] = {
     {"Format2HasATempoMapPerTrack",
      file(2, 100, {tempo(0, 1000000) + text(100, 6, "a"), text(100, 6, "b")}), {},
      "F\t0\t100\t1.000000\tmarker\ta\nF\t1\t100\t0.500000\tmarker\tb\n"},
+    // No format but 0 and 1 has a conductor track.
+    {"Format3HasATempoMapPerTrack",
+     file(3, 100, {tempo(0, 1000000) + text(100, 6, "a"), text(100, 6, "b")}), {},
+     "F\t0\t100\t1.000000\tmarker\ta\nF\t1\t100\t0.500000\tmarker\tb\n"},
+    // Ticks are the sum of every delta in 64 bits: past 2^31, and past 2^32
+    // between two texts (17 note-ons with the longest four-byte delta).
+    {"TicksPast32Bits",
+     [] {
+         Bytes events = text(0, 1, "a") + hex("ff ff ff 7f 90 3c 40");
+         for (int i = 1; i < 17; ++i) events = events + hex("ff ff ff 7f 3c 40");
+         return file(1, 96, {events + text(0, 1, "b")});
+     }(),
+     {"--json"},
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":1,\"kind\":\"text\","
+     "\"text\":\"a\",\"encoding\":\"ASCII\"}\n"
+     "{\"file\":\"F\",\"track\":0,\"tick\":4563402735,\"seconds\":23767722.578125,\"type\":1,"
+     "\"kind\":\"text\",\"text\":\"b\",\"encoding\":\"ASCII\"}\n"},
+    // A five-byte delta above 0x7FFFFFFF reads as negative: a tick below 0
+    // has no time, and a tempo event there applies from tick 0 on.
+    {"NegativeTicks",
+     file(1, 100, {text(0xFFFFFFFF, 6, "n") + tempo(0, 1000000) + text(1, 6, "z") + text(100, 6, "h")}), {},
+     "F\t0\t-1\t\tmarker\tn\nF\t0\t0\t0.000000\tmarker\tz\nF\t0\t100\t1.000000\tmarker\th\n"},
+    // A tempo event read after a later tick of its track takes its place in
+    // the map, and the change after it moves with it: "d" is 0.5 s at the
+    // default tempo to tick 100, 2 s at 1 s a quarter to 300, then 0.25 s.
+    {"TempoEventBehindALaterOne",
+     file(1, 100, {tempo(300, 250000) + tempo(0xFFFFFF38, 1000000) + text(0, 6, "b") + text(100, 6, "c"),
+                   text(400, 6, "d")}),
+     {},
+     "F\t0\t100\t0.500000\tmarker\tb\nF\t0\t200\t1.500000\tmarker\tc\n"
+     "F\t1\t400\t2.750000\tmarker\td\n"},
+    // Running status across a meta-event, as players read it; --strict
+    // ends it there.
+    {"RunningStatusAcrossAMetaEvent",
+     file(1, 96, {hex("00 90 3c 40") + text(0, 5, "a") + hex("10 3e 40") + text(0, 5, "b")}), {},
+     "F\t0\t0\t0.000000\tlyric\ta\nF\t0\t16\t0.083333\tlyric\tb\n"},
+    {"StrictEndsRunningStatusAtAMetaEvent",
+     file(1, 96, {hex("00 90 3c 40") + text(0, 5, "a") + hex("10 3e 40") + text(0, 5, "b")}), {"--strict"},
+     "F\t0\t0\t0.000000\tlyric\ta\n", 1, "unexpected byte: 0x3e"},
+    {"RunningStatusNeedsAChannelStatus", file(1, 96, {text(0, 5, "a") + hex("10 3e 40")}), {},
+     "F\t0\t0\t0.000000\tlyric\ta\n", 1, "unexpected running status"},
     // A short tempo event reads its missing bytes as 0: 0x0F0000 us.
     {"ShortTempoEvent", file(1, 96, {meta(0, 0x51, hex("0f")) + text(96, 1, "x")}), {"--json"},
      "{\"file\":\"F\",\"track\":0,\"tick\":96,\"seconds\":0.98304,\"type\":1,\"kind\":\"text\","
