@@ -62,6 +62,14 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
       writer_(out, settings.format == ScanSettings::Format::Json, settings.hex),
       holding_(settings.encoding == "auto" || settings.format == ScanSettings::Format::Lyrics),
       autoEncoding_(settings.encoding == "auto") {
+    // A file's title goes out only once it has a line to show.
+    heading_ = [this] {
+        if (title_.empty()) return;
+        if (titledBefore_) out_.endRecord();
+        titledBefore_ = true;
+        out_.put(title_);
+        out_.endRecord();
+    };
     if (!autoEncoding_) decoder_.open(settings.encoding);
     // Installed once: every file of the run is read by the same hooks.
     Mf_getc = hookByte;
@@ -190,7 +198,7 @@ void Scanner::chooseEncoding() {
 void Scanner::writeHeld() {
     chooseEncoding();
     if (settings_.format == ScanSettings::Format::Lyrics) {
-        writeLyrics(held_, *chosen_, out_);
+        writeLyrics(held_, *chosen_, out_, heading_);
         return;
     }
     held_.forEach([&](const TextEvent &event) {
@@ -216,14 +224,11 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     held_.clear();
     tempo_.start(0, 0);
     writer_.startFile(label);
+    title_.clear();
     if (titled) {
-        if (titledBefore_) out_.endRecord();
-        titledBefore_ = true;
-        std::string title = "==> ";
-        appendTsvField(title, label);
-        title += " <==";
-        out_.put(title);
-        out_.endRecord();
+        title_ = "==> ";
+        appendTsvField(title_, label);
+        title_ += " <==";
     }
 
     std::string failure;

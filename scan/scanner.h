@@ -50,7 +50,8 @@ public:
     // Writes the TSV header line, when asked for.
     void begin();
     // Reads one input, from `in` as opened, named `label` in the output.
-    // `titled`: --lyrics writes the ==> label <== line first. The records
+    // `titled`: --lyrics writes the ==> label <== line before the file's
+    // first line, when it has any. The records
     // may wait in `out` until it is flushed.
     Outcome scan(InputFile &in, std::string_view label, bool titled);
 
@@ -90,6 +91,8 @@ private:
     bool holdingNow_ = false;  // the current file's events are held still
     bool autoEncoding_;
     bool titledBefore_ = false;
+    std::string title_;  // the current file's ==> label <== line, when titled
+    std::function<void()> heading_;  // writes title_
     std::string decoded_;
 
     // The current input and where the reader is in it.

@@ -255,9 +255,47 @@ const LyricsCase kLyricsCases[] = {
     {"KaraokeWithoutLanguageTagsReadsEveryTrack",
      file(1, 96, {text(0, 1, "@Kkar") + text(0, 1, "one "), text(0, 1, "two")}), "one two\n"},
     {"NoLyrics", file(1, 96, {text(0, 3, "Title")}), ""},
+    // Line ends. One kind only (LF, CR or CR LF): each ends a line, and a
+    // second one in a row leaves an empty line for a verse.
+    {"LfEndsEachLine",
+     file(1, 96, {text(0, 5, "one\n") + text(0, 5, "two") + text(0, 5, "\n\n") + text(0, 5, "three\n")}),
+     "one\ntwo\n\nthree\n"},
+    {"CrEndsEachLine",
+     file(1, 96, {text(0, 5, "one\r") + text(0, 5, "two\r") + text(0, 5, "\r") + text(0, 5, "three")}),
+     "one\ntwo\n\nthree\n"},
+    {"CrLfInOneSyllableOrAcrossTwo",
+     file(1, 96, {text(0, 5, "one\r\n") + text(0, 5, "two\r") + text(0, 5, "\nthree\r\n") +
+                  text(0, 5, "\r") + text(0, 5, "\nfour")}),
+     "one\ntwo\nthree\n\nfour\n"},
+    // A lone CR and a lone LF both: CR ends the line, LF the verse; CR LF is
+    // still one line end.
+    {"LoneCrAndLoneLfKeepTheirMeaning",
+     file(1, 96, {text(0, 5, "one\r") + text(0, 5, "two\r\n") + text(0, 5, "three\n") + text(0, 5, "four\r\r") +
+                  text(0, 5, "five")}),
+     "one\ntwo\nthree\n\nfour\nfive\n"},
+    // The marks beside line ends: a line end and a line mark in a row make
+    // one line end, whichever comes first; a verse mark is a verse.
+    {"MarksInAFileOfLineEnds",
+     file(1, 96, {text(0, 5, "one\n") + text(0, 5, "/two") + text(0, 5, "\\three") + text(0, 5, "/\nfour")}),
+     "one\ntwo\n\nthree\nfour\n"},
+    // Other controls between CR and LF part them: a lone CR and a lone LF.
+    {"ControlBetweenCrAndLf",
+     file(1, 96, {text(0, 5, "one\r") + meta(0, 5, hex("00 0a") + ascii("two"))}), "one\n\ntwo\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanLyricsTest, ::testing::ValuesIn(kLyricsCases), caseName<LyricsCase>);
+
+// With many files, only those with lyrics are named, one empty line
+// between them; a malformed file's lyrics before the fault count.
+TEST(ScanLyricsTest, OnlyFilesWithLyricsAreNamed) {
+    const std::string sung = writeScratchFile("named/sung.mid", str(file(1, 96, {text(0, 5, "la")})));
+    const std::string silent = writeScratchFile("named/silent.mid", str(file(1, 96, {text(0, 3, "Piano")})));
+    const std::string broken = writeScratchFile("named/broken.mid", str(mthd(1, 2, 96) + mtrk(text(0, 5, "da"))));
+    const CommandResult result = runMidiscan({"--lyrics", silent, sung, silent, broken, silent});
+    EXPECT_EQ("==> " + escaped(sung) + " <==\nla\n\n==> " + escaped(broken) + " <==\nda\n", result.out);
+    EXPECT_EQ("midiscan: " + broken + ": EOF while expecting MTrk" + kErrEnd, result.err);
+    EXPECT_EQ(1, result.status);
+}
 
 // A record larger than the output's buffer, streamed and held alike.
 TEST(ScanFormatTest, ALargeTextIsWrittenWhole) {
