@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace scan {
 
@@ -28,6 +30,8 @@ constexpr const char kUsage[] =
     "      --hex            add each text's bytes in hex\n"
     "      --header         first a line with the column names (TSV)\n"
     "      --lyrics         each file's sung words as plain lines\n"
+    "      --lrc[=words]    the lyrics as LRC, with each line's time (and with\n"
+    "                       words, each syllable's)\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -35,12 +39,13 @@ constexpr const char kUsage[] =
     "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
     "could not be read, an option is wrong or output failed.\n";
 
-enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kHelp, kVersion };
+enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion };
 
 constexpr option kOptions[] = {
     {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
     {"json", no_argument, nullptr, kJson},       {"hex", no_argument, nullptr, kHex},
     {"header", no_argument, nullptr, kHeader},   {"lyrics", no_argument, nullptr, kLyrics},
+    {"lrc", optional_argument, nullptr, kLrc},
     {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
@@ -73,6 +78,9 @@ Parsed parseCommandLine(int argc, char **argv) {
     Parsed parsed;
     ScanSettings &settings = parsed.line.settings;
     bool typesGiven = false;
+    bool jsonGiven = false;
+    bool lyricsGiven = false;
+    bool lrcGiven = false;
     opterr = 0;
     optind = 1;
     for (;;) {
@@ -95,10 +103,22 @@ Parsed parseCommandLine(int argc, char **argv) {
             break;
         }
         case 'e': settings.encoding = optarg; break;
-        case kJson: settings.format = ScanSettings::Format::Json; break;
+        case kJson:
+            settings.format = ScanSettings::Format::Json;
+            jsonGiven = true;
+            break;
         case kHex: settings.hex = true; break;
         case kHeader: settings.header = true; break;
-        case kLyrics: settings.format = ScanSettings::Format::Lyrics; break;
+        case kLyrics:
+            settings.format = ScanSettings::Format::Lyrics;
+            lyricsGiven = true;
+            break;
+        case kLrc:
+            if (optarg != nullptr && std::string(optarg) != "words")
+                return usageError(std::string("unknown value '") + optarg + "' for --lrc (only 'words')");
+            settings.lrcWords = optarg != nullptr;
+            lrcGiven = true;
+            break;
         case kHelp:
             std::fputs(kUsage, stdout);
             parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;
@@ -117,6 +137,17 @@ Parsed parseCommandLine(int argc, char **argv) {
         }
     }
     if (!typesGiven) settings.types.fill(true);
+    if (lrcGiven) {
+        // The options that choose or shape another output (--summary joins
+        // them when it comes).
+        const std::pair<bool, const char *> others[] = {
+            {lyricsGiven, "--lyrics"}, {jsonGiven, "--json"}, {settings.hex, "--hex"},
+            {settings.header, "--header"}, {typesGiven, "--type"},
+        };
+        for (const auto &other : others)
+            if (other.first) return usageError(std::string("--lrc takes no ") + other.second);
+        settings.format = ScanSettings::Format::Lrc;
+    }
     if (settings.format == ScanSettings::Format::Lyrics && (settings.hex || settings.header || typesGiven))
         return usageError("--lyrics takes no --hex, --header or --type");
     if (settings.format == ScanSettings::Format::Json && settings.header)

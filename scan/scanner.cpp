@@ -1,5 +1,4 @@
 #include "scanner.h"
-#include "lyrics.h"
 #include "midi_reader.h"
 #include "utf8.h"
 
@@ -60,10 +59,13 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
       out_(out),
       report_(std::move(report)),
       writer_(out, settings.format == ScanSettings::Format::Json, settings.hex),
-      holding_(settings.encoding == "auto" || settings.format == ScanSettings::Format::Lyrics),
+      holding_(settings.encoding == "auto" || writesLyrics()),
       autoEncoding_(settings.encoding == "auto") {
+    if (settings.format == ScanSettings::Format::Lrc)
+        lyricsStyle_.times = settings.lrcWords ? LyricsStyle::Times::Syllables : LyricsStyle::Times::Lines;
+    lyricsStyle_.tempo = &tempo_;
     // A file's title goes out only once it has a line to show.
-    heading_ = [this] {
+    lyricsStyle_.heading = [this] {
         if (title_.empty()) return;
         if (titledBefore_) out_.endRecord();
         titledBefore_ = true;
@@ -139,7 +141,7 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
 // Out of line: the path of a text written at once then saves fewer registers.
 [[gnu::noinline]] void Scanner::hold(const TextEvent &event) {
     held_.add(event);
-    if (autoEncoding_ && sample(event) && settings_.format != ScanSettings::Format::Lyrics) {
+    if (autoEncoding_ && sample(event) && !writesLyrics()) {
         // The set is known before the end: what is held goes out, and the
         // rest of the file is written as it is read.
         writeHeld();
@@ -197,8 +199,8 @@ void Scanner::chooseEncoding() {
 
 void Scanner::writeHeld() {
     chooseEncoding();
-    if (settings_.format == ScanSettings::Format::Lyrics) {
-        writeLyrics(held_, *chosen_, out_, heading_);
+    if (writesLyrics()) {
+        writeLyrics(held_, *chosen_, lyricsStyle_, out_);
         return;
     }
     held_.forEach([&](const TextEvent &event) {

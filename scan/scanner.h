@@ -5,6 +5,7 @@
 #include "charset_detector.h"
 #include "held_events.h"
 #include "input_file.h"
+#include "lyrics.h"
 #include "output.h"
 #include "record_format.h"
 #include "tempo_map.h"
@@ -21,8 +22,9 @@
 namespace scan {
 
 struct ScanSettings {
-    enum class Format { Tsv, Json, Lyrics };
+    enum class Format { Tsv, Json, Lyrics, Lrc };
     Format format = Format::Tsv;
+    bool lrcWords = false;  // --lrc=words: each syllable's time too
     bool hex = false;
     bool header = false;
     std::array<bool, 16> types{};  // by meta type; index 0 unused
@@ -50,9 +52,9 @@ public:
     // Writes the TSV header line, when asked for.
     void begin();
     // Reads one input, from `in` as opened, named `label` in the output.
-    // `titled`: --lyrics writes the ==> label <== line before the file's
-    // first line, when it has any. The records
-    // may wait in `out` until it is flushed.
+    // `titled`: --lyrics and --lrc write the ==> label <== line before the
+    // file's first line, when it has any. The records may wait in `out`
+    // until it is flushed.
     Outcome scan(InputFile &in, std::string_view label, bool titled);
 
     // Hook bodies (the reader's hooks are plain functions).
@@ -67,6 +69,9 @@ public:
 
 private:
     bool holds() const { return holding_; }
+    bool writesLyrics() const {
+        return settings_.format == ScanSettings::Format::Lyrics || settings_.format == ScanSettings::Format::Lrc;
+    }
     std::uint64_t now();
     void writeHeld();
     // A text of a file whose events are held still.
@@ -87,12 +92,12 @@ private:
     CharsetDetector detector_;
     TempoMap tempo_;
     HeldEvents held_;
-    bool holding_;  // the run holds each file's events (auto, --lyrics)
+    bool holding_;  // the run holds each file's events (auto, --lyrics, --lrc)
     bool holdingNow_ = false;  // the current file's events are held still
     bool autoEncoding_;
     bool titledBefore_ = false;
     std::string title_;  // the current file's ==> label <== line, when titled
-    std::function<void()> heading_;  // writes title_
+    LyricsStyle lyricsStyle_;  // its heading writes title_
     std::string decoded_;
 
     // The current input and where the reader is in it.
