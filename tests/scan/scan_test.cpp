@@ -14,13 +14,15 @@
 namespace {
 
 // Standard error is a text stream: on Windows its lines end in CR LF.
+// A Shift JIS sequence cut short decodes as U+FFFD, except on Windows, which
+// puts the code page's own default character (U+30FB in 932).
 #if defined(_WIN32)
 constexpr const char *kErrEnd = "\r\n";
+constexpr const char *kCutShortInShiftJis = "・";
 #else
 constexpr const char *kErrEnd = "\n";
+constexpr const char *kCutShortInShiftJis = "\xEF\xBF\xBD";
 #endif
-
-std::string str(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 Bytes tempo(uint32_t delta, uint32_t micros) {
     return meta(delta, 0x51, {static_cast<unsigned char>(micros >> 16),
@@ -160,22 +162,12 @@ const ScanCase kFormatCases[] = {
      "F\t0\t0\t0.000000\ttext\tÃ©\\u0080ÿ\n"},
     {"InvalidInTheChosenSet", file(1, 96, {text(0, 1, "a\x81"), text(0, 1, "\xE9")}),
      {"--encoding", "utf-8"}, "F\t0\t0\t0.000000\ttext\ta\xEF\xBF\xBD\nF\t1\t0\t0.000000\ttext\t\xEF\xBF\xBD\n"},
-    // Windows puts the code page's own default character (U+30FB in 932).
-#if defined(_WIN32)
     // A text that begins like a UTF-16 byte order mark: the detector names
     // UTF-16, which keeps no ASCII, so the fallback decodes the file.
     {"ByteOrderMarkKeepsAsciiTexts", file(1, 96, {text(0, 15, "fifteen") + meta(0, 1, hex("fe ff ff"))}),
      {}, "F\t0\t0\t0.000000\tmeta_0f\tfifteen\nF\t0\t0\t0.000000\ttext\tþÿÿ\n"},
     {"ShiftJisCutShort", file(1, 96, {text(0, 1, "\x82\xA0\x82")}), {"-e", "shift_jis"},
-     "F\t0\t0\t0.000000\ttext\tあ・\n"},
-#else
-    // A text that begins like a UTF-16 byte order mark: the detector names
-    // UTF-16, which keeps no ASCII, so the fallback decodes the file.
-    {"ByteOrderMarkKeepsAsciiTexts", file(1, 96, {text(0, 15, "fifteen") + meta(0, 1, hex("fe ff ff"))}),
-     {}, "F\t0\t0\t0.000000\tmeta_0f\tfifteen\nF\t0\t0\t0.000000\ttext\tþÿÿ\n"},
-    {"ShiftJisCutShort", file(1, 96, {text(0, 1, "\x82\xA0\x82")}), {"-e", "shift_jis"},
-     "F\t0\t0\t0.000000\ttext\tあ\xEF\xBF\xBD\n"},
-#endif
+     std::string("F\t0\t0\t0.000000\ttext\tあ") + kCutShortInShiftJis + "\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanFormatTest, ::testing::ValuesIn(kFormatCases), caseName<ScanCase>);
