@@ -277,6 +277,25 @@ const LyricsCase kLyricsCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanLyricsTest, ::testing::ValuesIn(kLyricsCases), caseName<LyricsCase>);
 
+#if !defined(_WIN32)
+// In a set that moves ASCII the line ends are read from the decoded texts:
+// UTF-16LE's CR LF is the bytes 0d 00 0a 00, neither a CR LF nor a lone CR
+// and a lone LF as bytes.
+TEST(ScanLyricsTest, LineEndsOfASetThatMovesAscii) {
+    const auto utf16 = [](const std::string &text) {
+        Bytes out;
+        for (char c : text) out.insert(out.end(), {static_cast<unsigned char>(c), 0});
+        return out;
+    };
+    const std::string path = writeScratchFile(
+        "lyrics/utf16.mid", str(file(1, 96, {meta(0, 5, utf16("one\r\n")) + meta(0, 5, utf16("two\r\n\r\n")) +
+                                             meta(0, 5, utf16("three"))})));
+    const CommandResult result = runMidiscan({"--lyrics", "-e", "UTF-16LE", path});
+    EXPECT_EQ("one\ntwo\n\nthree\n", result.out);
+    EXPECT_EQ(0, result.status);
+}
+#endif
+
 // With many files, only those with lyrics are named, one empty line
 // between them; a malformed file's lyrics before the fault count.
 TEST(ScanLyricsTest, OnlyFilesWithLyricsAreNamed) {
