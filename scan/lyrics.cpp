@@ -81,7 +81,7 @@ private:
     struct Tag {
         std::size_t at;
         std::uint32_t track;
-        std::uint64_t tick;
+        std::int64_t tick;
     };
 
     void lineEnd(char c) {
@@ -183,7 +183,7 @@ private:
     unsigned endsInARow_ = 0;  // line ends since the last character kept
     // The current syllable, and whether its text in the line has its tag.
     std::uint32_t track_ = 0;
-    std::uint64_t tick_ = 0;
+    std::int64_t tick_ = 0;
     bool tagged_ = false;
 };
 
