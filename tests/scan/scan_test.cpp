@@ -516,7 +516,7 @@ TEST(ScanLyricsTest, OnlyFilesWithLyricsAreNamed) {
         const CommandResult result = runMidiscan({c.option, silent, sung, silent, broken, silent});
         EXPECT_EQ("==> " + escaped(sung) + " <==\n" + c.sung + "\n==> " + escaped(broken) + " <==\n" + c.broken,
                   result.out);
-        EXPECT_EQ("midiscan: " + broken + ": EOF while expecting MTrk" + kErrEnd, result.err);
+        EXPECT_EQ("midiscan: " + escaped(broken) + ": EOF while expecting MTrk" + kErrEnd, result.err);
         EXPECT_EQ(1, result.status);
     }
 }
