@@ -9,6 +9,16 @@
 
 namespace scan {
 
+// Where TextDecoder::decodeInSlices() hands the UTF-8 it makes.
+class Utf8Sink {
+public:
+    // `length` bytes of UTF-8 that end on a character boundary.
+    virtual void take(const char *utf8, std::size_t length) = 0;
+
+protected:
+    ~Utf8Sink() = default;
+};
+
 class TextDecoder {
 public:
     TextDecoder();
@@ -28,6 +38,16 @@ public:
     // The decoded text: the bytes themselves where decoding leaves them as
     // they are (ASCII, valid UTF-8 in UTF-8), else decoded into `scratch`.
     std::string_view view(const unsigned char *data, std::size_t length, std::string &scratch);
+    // As decode(), for a text of any length in a fixed amount of memory: the
+    // text is decoded a slice of kSliceBytes at a time, and its UTF-8 goes to
+    // `sink` in pieces of a bounded size, each ending on a character boundary.
+    // A multi-byte sequence that the end of a slice cuts is carried into the
+    // next slice, and a stateful set keeps its state from slice to slice, so
+    // that the pieces joined are what decode() appends.
+    void decodeInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink);
+    static constexpr std::size_t kSliceBytes = 1 << 12;
+    // The most bytes of one piece that the decoder fills itself.
+    static constexpr std::size_t kPieceBytes = 1 << 14;
 
     // The set is UTF-8: decoding only replaces malformed sequences.
     bool isUtf8() const { return utf8_; }
@@ -44,6 +64,9 @@ public:
     struct Converter;  // the platform's conversion state
 
 private:
+    // decodeInSlices() for a set that the platform's converter decodes.
+    void convertInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink);
+
     std::string name_;
     bool utf8_ = true;
     // Bytes 0x00-0x7F stand for themselves (checked when the set is opened),
