@@ -29,15 +29,18 @@ char *hexByte(char *out, const char *prefix, unsigned value) {
 // Bytes that both formats pass through unchanged.
 constexpr bool isPlain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '"'; }
 
-// Copies runs of plain bytes and whole valid UTF-8 sequences, and hands the
-// rest on: control(code point) for C0, DEL and C1 characters, other(byte)
-// for '\\' and '"', invalid(byte) for each byte of a malformed sequence.
+// Copies runs of plain bytes and whole valid UTF-8 sequences of p[at, stop),
+// and hands the rest on: control(code point) for C0, DEL and C1 characters,
+// other(byte) for '\\' and '"', invalid(byte) for each byte of a malformed
+// sequence. A sequence that starts before `stop` is taken whole, up to three
+// bytes past it, and judged against the text's end `n`: a text escaped a
+// slice at a time, each slice from where the last one left `at`, gives what
+// the whole text does.
 template <typename Control, typename Other, typename Invalid>
-char *walk(char *out, std::string_view bytes, Control control, Other other, Invalid invalid) {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
+char *walk(char *out, const unsigned char *p, std::size_t &at, std::size_t stop, std::size_t n,
+           Control control, Other other, Invalid invalid) {
+    std::size_t i = at;
+    while (i < stop) {
         const unsigned char c = p[i];
         if (isPlain(c)) {
             *out++ = static_cast<char>(c);
@@ -60,54 +63,71 @@ char *walk(char *out, std::string_view bytes, Control control, Other other, Inva
             i += step;
         }
     }
+    at = i;
     return out;
 }
 
 // The most bytes that escaping can make of one input byte.
 constexpr std::size_t kTsvGrowth = 4;   // a byte as \xHH
 constexpr std::size_t kJsonGrowth = 6;  // a control as \u00HH
+// The most bytes that walk() takes past its stop.
+constexpr std::size_t kWalkOvershoot = 3;
 
-char *escapeTsv(char *out, std::string_view bytes) {
+char *escapeTsv(char *out, const unsigned char *p, std::size_t &at, std::size_t stop, std::size_t n) {
     return walk(
-        out, bytes,
-        [](char *at, unsigned code) {
+        out, p, at, stop, n,
+        [](char *to, unsigned code) {
             switch (code) {
-            case '\t': *at++ = '\\'; *at++ = 't'; return at;
-            case '\n': *at++ = '\\'; *at++ = 'n'; return at;
-            case '\r': *at++ = '\\'; *at++ = 'r'; return at;
-            default: return hexByte(at, code >= 0x80 ? "\\u00" : "\\x", code);
+            case '\t': *to++ = '\\'; *to++ = 't'; return to;
+            case '\n': *to++ = '\\'; *to++ = 'n'; return to;
+            case '\r': *to++ = '\\'; *to++ = 'r'; return to;
+            default: return hexByte(to, code >= 0x80 ? "\\u00" : "\\x", code);
             }
         },
-        [](char *at, unsigned char c) {
-            if (c == '\\') *at++ = '\\';
-            *at++ = static_cast<char>(c);
-            return at;
+        [](char *to, unsigned char c) {
+            if (c == '\\') *to++ = '\\';
+            *to++ = static_cast<char>(c);
+            return to;
         },
-        [](char *at, unsigned char c) { return hexByte(at, "\\x", c); });
+        [](char *to, unsigned char c) { return hexByte(to, "\\x", c); });
+}
+
+char *escapeJson(char *out, const unsigned char *p, std::size_t &at, std::size_t stop, std::size_t n) {
+    return walk(
+        out, p, at, stop, n,
+        [](char *to, unsigned code) {
+            switch (code) {
+            case '\t': *to++ = '\\'; *to++ = 't'; return to;
+            case '\n': *to++ = '\\'; *to++ = 'n'; return to;
+            case '\r': *to++ = '\\'; *to++ = 'r'; return to;
+            case '\b': *to++ = '\\'; *to++ = 'b'; return to;
+            case '\f': *to++ = '\\'; *to++ = 'f'; return to;
+            default: return hexByte(to, "\\u00", code);
+            }
+        },
+        [](char *to, unsigned char c) {
+            *to++ = '\\';
+            *to++ = static_cast<char>(c);
+            return to;
+        },
+        [](char *to, unsigned char) {
+            std::memcpy(to, kReplacement, 3);
+            return to + 3;
+        });
+}
+
+const unsigned char *bytesOf(std::string_view text) {
+    return reinterpret_cast<const unsigned char *>(text.data());
+}
+
+char *escapeTsv(char *out, std::string_view bytes) {
+    std::size_t at = 0;
+    return escapeTsv(out, bytesOf(bytes), at, bytes.size(), bytes.size());
 }
 
 char *escapeJson(char *out, std::string_view bytes) {
-    return walk(
-        out, bytes,
-        [](char *at, unsigned code) {
-            switch (code) {
-            case '\t': *at++ = '\\'; *at++ = 't'; return at;
-            case '\n': *at++ = '\\'; *at++ = 'n'; return at;
-            case '\r': *at++ = '\\'; *at++ = 'r'; return at;
-            case '\b': *at++ = '\\'; *at++ = 'b'; return at;
-            case '\f': *at++ = '\\'; *at++ = 'f'; return at;
-            default: return hexByte(at, "\\u00", code);
-            }
-        },
-        [](char *at, unsigned char c) {
-            *at++ = '\\';
-            *at++ = static_cast<char>(c);
-            return at;
-        },
-        [](char *at, unsigned char) {
-            std::memcpy(at, kReplacement, 3);
-            return at + 3;
-        });
+    std::size_t at = 0;
+    return escapeJson(out, bytesOf(bytes), at, bytes.size(), bytes.size());
 }
 
 template <typename Escape>
@@ -153,6 +173,41 @@ constexpr auto kTypeColumns = [] {
     return columns;
 }();
 
+// The literal parts of a record.
+constexpr std::string_view kJsonSeconds = ",\"seconds\":";
+constexpr std::string_view kJsonType = ",\"type\":";
+constexpr std::string_view kJsonKind = ",\"kind\":\"";
+constexpr std::string_view kJsonText = "\",\"text\":\"";
+constexpr std::string_view kJsonHex = ",\"hex\":\"";
+constexpr std::string_view kNull = "null";
+
+// The room for a number that formatDecimal() writes (it may store past the
+// digits), with a sign before it.
+constexpr std::size_t kDecimalRoom = 1 + 20;
+constexpr std::size_t kFixed6Room = 330;    // formatFixed6()'s
+constexpr std::size_t kShortestRoom = 32;  // formatShortest()'s
+constexpr std::size_t kLongestTypeName = 12;  // "program_name"
+
+// What the fields of a record take beyond its prefix, its text and its hex
+// digits, at most, in either format: the tick, the seconds and the type with
+// the separators between them, and the text's close, the hex's opening and
+// close and the line end after them.
+constexpr std::size_t kTsvFieldsMost =
+    kDecimalRoom + 1 + kFixed6Room + sizeof TypeColumn::text + 1 + 1;
+constexpr std::size_t kJsonFieldsMost = kDecimalRoom + kJsonSeconds.size() +
+                                        std::max(kShortestRoom, kNull.size()) + kJsonType.size() +
+                                        kDecimalRoom + kJsonKind.size() + kLongestTypeName +
+                                        kJsonText.size() + 1 + kJsonHex.size() + 1 + 1 + 1;
+constexpr std::size_t kFieldsMost = std::max(kTsvFieldsMost, kJsonFieldsMost);
+
+// Bytes of a long text escaped into one reservation of the output's buffer:
+// a record that the buffer cannot hold whole is written in slices of this.
+constexpr std::size_t kTextSlice = 1 << 12;
+constexpr std::size_t kByteEscapeRoom = 8;  // RecordWriter::ByteEscapes' row
+static_assert((kTextSlice + kWalkOvershoot) * kJsonGrowth <= Output::kSize &&
+                  kTextSlice * kByteEscapeRoom <= Output::kSize && kFieldsMost <= Output::kSize,
+              "a slice fits in the output's buffer");
+
 }  // namespace
 
 std::string_view typeName(int type) {
@@ -160,11 +215,13 @@ std::string_view typeName(int type) {
 }
 
 void appendTsvField(std::string &out, std::string_view bytes) {
-    appendEscaped(out, bytes, kTsvGrowth, escapeTsv);
+    appendEscaped(out, bytes, kTsvGrowth,
+                  [](char *at, std::string_view text) { return escapeTsv(at, text); });
 }
 
 void appendJsonString(std::string &out, std::string_view bytes) {
-    appendEscaped(out, bytes, kJsonGrowth, escapeJson);
+    appendEscaped(out, bytes, kJsonGrowth,
+                  [](char *at, std::string_view text) { return escapeJson(at, text); });
 }
 
 void RecordWriter::writeHeader() {
@@ -195,18 +252,39 @@ void RecordWriter::startTrack(std::uint32_t track) {
     prefixTrack_ = track;
 }
 
-template <typename WriteText>
+// Inlined into the path of a whole record, where it is most of the work.
+[[gnu::always_inline]] inline char *RecordWriter::fields(char *at, const TextEvent &event, const EventTime &time) {
+    if (json_) {
+        at = decimal(at, event.readerTick(), tickDigits_);
+        at = copy(at, kJsonSeconds);
+        at = time.defined() ? formatShortest(at, time) : copy(at, kNull);
+        at = copy(at, kJsonType);
+        at = decimal(at, event.type);
+        at = copy(at, kJsonKind);
+        at = copy(at, typeName(event.type));
+        return copy(at, kJsonText);
+    }
+    at = decimal(at, event.readerTick(), tickDigits_);
+    *at++ = '\t';
+    if (time.defined()) at = formatFixed6(at, time, secondsDigits_);
+    const TypeColumn &column = kTypeColumns[static_cast<std::size_t>(event.type & 0x0F)];
+    std::memcpy(at, column.text, sizeof column.text);
+    return at + column.length;
+}
+
+template <typename WriteText, typename WriteSlices>
 void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
-                               WriteText writeText) {
+                               WriteText writeText, WriteSlices writeSlices) {
+    static_assert(kFieldsMost >= sizeof prefixBlock_, "the prefix's fixed-size copy has room");
     // The label and track change seldom: they are written once as a prefix.
     if (event.track != prefixTrack_) startTrack(event.track);
     // The whole record is formatted straight into the output's buffer; a
-    // record larger than the buffer goes through a block of its own.
-    const std::size_t most = prefix_.size() + 400 + textMost + (hex_ ? 2 * event.length : 0);
+    // record larger than the buffer is written in slices.
+    const std::size_t most = prefix_.size() + kFieldsMost + textMost + (hex_ ? 2 * event.length : 0);
     char *start = out_.reserve(most);
     if (start == nullptr) {
-        big_.resize(most);
-        start = big_.data();
+        writeSliced(event, time, writeSlices);
+        return;
     }
     char *at = start;
     if (prefix_.size() <= sizeof prefixBlock_) {
@@ -216,47 +294,74 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
     } else {
         at = copy(at, prefix_);
     }
-    if (json_) {
-        at = decimal(at, event.readerTick(), tickDigits_);
-        at = copy(at, ",\"seconds\":");
-        at = time.defined() ? formatShortest(at, time) : copy(at, "null");
-        at = copy(at, ",\"type\":");
-        at = decimal(at, event.type);
-        at = copy(at, ",\"kind\":\"");
-        at = copy(at, typeName(event.type));
-        at = copy(at, "\",\"text\":\"");
-        at = writeText(at);
-        *at++ = '"';
-    } else {
-        at = decimal(at, event.readerTick(), tickDigits_);
-        *at++ = '\t';
-        if (time.defined()) at = formatFixed6(at, time, secondsDigits_);
-        const TypeColumn &column = kTypeColumns[static_cast<std::size_t>(event.type & 0x0F)];
-        std::memcpy(at, column.text, sizeof column.text);
-        at += column.length;
-        at = writeText(at);
-    }
+    at = fields(at, event, time);
+    at = writeText(at);
+    if (json_) *at++ = '"';
     if (hex_) {
-        at = copy(at, json_ ? ",\"hex\":\"" : "\t");
+        at = copy(at, json_ ? kJsonHex : "\t");
         for (std::size_t i = 0; i < event.length; ++i) at = hexByte(at, "", event.data[i]);
         if (json_) *at++ = '"';
     }
     if (json_) *at++ = '}';
     *at++ = '\n';
-    const auto count = static_cast<std::size_t>(at - start);
-    if (start == big_.data()) {
-        out_.put(std::string_view(start, count));
-        out_.recordDone();
-    } else {
-        out_.commit(count);
+    out_.commit(static_cast<std::size_t>(at - start));
+}
+
+template <typename WriteSlices>
+[[gnu::noinline]] void RecordWriter::writeSliced(const TextEvent &event, const EventTime &time,
+                                                 WriteSlices writeSlices) {
+    out_.put(prefix_);
+    char *start = out_.reserve(kFieldsMost);
+    out_.advance(static_cast<std::size_t>(fields(start, event, time) - start));
+    writeSlices();
+    if (json_) out_.put('"');
+    if (hex_) {
+        out_.put(json_ ? kJsonHex : "\t");
+        for (std::size_t from = 0; from < event.length; from += kTextSlice) {
+            const std::size_t count = std::min(kTextSlice, event.length - from);
+            char *at = out_.reserve(2 * count);
+            for (std::size_t i = from; i < from + count; ++i) at = hexByte(at, "", event.data[i]);
+            out_.advance(2 * count);
+        }
+        if (json_) out_.put('"');
+    }
+    if (json_) out_.put('}');
+    out_.endRecord();
+}
+
+void RecordWriter::writeEscapedSlices(std::string_view text) {
+    const unsigned char *bytes = bytesOf(text);
+    const std::size_t growth = json_ ? kJsonGrowth : kTsvGrowth;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t stop = std::min(text.size(), at + kTextSlice);
+        char *start = out_.reserve((stop - at + kWalkOvershoot) * growth);
+        char *end = json_ ? escapeJson(start, bytes, at, stop, text.size())
+                          : escapeTsv(start, bytes, at, stop, text.size());
+        out_.advance(static_cast<std::size_t>(end - start));
     }
 }
 
+// A long text's decoded pieces, each escaped as it comes: a piece ends on a
+// character boundary, so that the pieces escaped one by one give what the
+// whole decoded text does.
+class RecordWriter::EscapingSink final : public Utf8Sink {
+public:
+    explicit EscapingSink(RecordWriter &writer) : writer_(writer) {}
+    void take(const char *utf8, std::size_t length) override {
+        writer_.writeEscapedSlices(std::string_view(utf8, length));
+    }
+
+private:
+    RecordWriter &writer_;
+};
+
 void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text) {
     const std::size_t growth = json_ ? kJsonGrowth : kTsvGrowth;
-    writeRecord(event, time, text.size() * growth, [&](char *at) {
-        return json_ ? escapeJson(at, text) : escapeTsv(at, text);
-    });
+    writeRecord(
+        event, time, text.size() * growth,
+        [&](char *at) { return json_ ? escapeJson(at, text) : escapeTsv(at, text); },
+        [&] { writeEscapedSlices(text); });
 }
 
 const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &decoder) {
@@ -284,18 +389,38 @@ const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &dec
 void RecordWriter::write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
                          std::string &scratch) {
     if (!decoder.bytewise()) {
+        // A long text is decoded a slice at a time, straight into the
+        // output; a short one whole, into `scratch`.
+        if (event.length > TextDecoder::kSliceBytes) {
+            if (event.track != prefixTrack_) startTrack(event.track);
+            writeSliced(event, time, [&] {
+                EscapingSink sink(*this);
+                decoder.decodeInSlices(event.data, event.length, sink);
+            });
+            return;
+        }
         write(event, time, decoder.view(event.data, event.length, scratch));
         return;
     }
     const ByteEscapes &escapes = escapesFor(decoder);
-    writeRecord(event, time, event.length * sizeof escapes.text[0], [&](char *at) {
-        for (std::size_t i = 0; i < event.length; ++i) {
+    auto escapeBytes = [&](char *at, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
             const unsigned char c = event.data[i];
             std::memcpy(at, escapes.text[c], sizeof escapes.text[c]);
             at += escapes.length[c];
         }
         return at;
-    });
+    };
+    writeRecord(
+        event, time, event.length * sizeof escapes.text[0],
+        [&](char *at) { return escapeBytes(at, 0, event.length); },
+        [&] {
+            for (std::size_t from = 0; from < event.length; from += kTextSlice) {
+                const std::size_t to = std::min(event.length, from + kTextSlice);
+                char *start = out_.reserve((to - from) * sizeof escapes.text[0]);
+                out_.advance(static_cast<std::size_t>(escapeBytes(start, from, to) - start));
+            }
+        });
 }
 
 }  // namespace scan

@@ -51,9 +51,18 @@ private:
         unsigned char length[256];
     };
     const ByteEscapes &escapesFor(const TextDecoder &decoder);
-    template <typename WriteText>
+    class EscapingSink;
+    // The fields after the prefix, up to the text.
+    char *fields(char *at, const TextEvent &event, const EventTime &time);
+    // A record whose text writeText(at) writes whole, in the output's buffer;
+    // or, when the buffer cannot hold it, writeSlices() a slice at a time.
+    template <typename WriteText, typename WriteSlices>
     void writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
-                     WriteText writeText);
+                     WriteText writeText, WriteSlices writeSlices);
+    template <typename WriteSlices>
+    void writeSliced(const TextEvent &event, const EventTime &time, WriteSlices writeSlices);
+    // A text of any length escaped into the output a slice at a time.
+    void writeEscapedSlices(std::string_view text);
     void startTrack(std::uint32_t track);
 
     Output &out_;
@@ -67,7 +76,6 @@ private:
     std::string prefix_;
     std::uint64_t prefixTrack_ = kNoTrack;
     char prefixBlock_[64] = {};  // a short prefix_, for a copy of fixed size
-    std::vector<char> big_;      // a record too large for the output's buffer
     DigitGuess tickDigits_;      // the last record's, tried first
     DigitGuess secondsDigits_;   // of the whole seconds
     // Per decoder of the run (they live as long as the run): its escapes.
