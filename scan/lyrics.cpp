@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace scan {
 
@@ -30,7 +31,7 @@ public:
     }
     void paragraphBreak() { pending_ = Break::Paragraph; }
 
-    void append(const std::string &text) {
+    void append(std::string_view text) {
         for (char c : text) {
             const auto byte = static_cast<unsigned char>(c);
             if (c == '\r') {
@@ -45,7 +46,7 @@ public:
                     if (pending_ == Break::Paragraph) emptyLine();
                     pending_ = Break::None;
                 }
-                line_ += c;
+                put(c);
             }
         }
     }
@@ -55,25 +56,55 @@ public:
 private:
     enum class Break { None, Line, Paragraph };
 
+    // A line is written out as it grows, so that a huge syllable needs no
+    // more room than a short one; the spaces after its last other character
+    // are only counted until another character comes, since the line's end
+    // drops them.
+    void put(char c) {
+        if (c == ' ') {
+            ++spaces_;
+            return;
+        }
+        if (spaces_ > 0) {
+            if (line_.size() + spaces_ > kLineHeld) {
+                writeHeld();
+                for (; spaces_ > 0; --spaces_) out_.put(' ');
+            } else {
+                line_.append(spaces_, ' ');
+                spaces_ = 0;
+            }
+        }
+        line_ += c;
+        if (line_.size() >= kLineHeld) writeHeld();
+    }
+    void writeHeld() {
+        if (!started_) {
+            if (emptyPending_) out_.endRecord();
+            emptyPending_ = false;
+            started_ = true;
+        }
+        out_.put(line_);
+        line_.clear();
+    }
     void emit() {
-        const std::size_t end = line_.find_last_not_of(' ');
-        if (end == std::string::npos) {
-            line_.clear();
+        spaces_ = 0;
+        if (!started_ && line_.empty()) {
             emptyLine();
             return;
         }
-        line_.erase(end + 1);
-        if (emptyPending_) out_.endRecord();
-        emptyPending_ = false;
-        out_.put(line_);
+        writeHeld();
         out_.endRecord();
         written_ = true;
-        line_.clear();
+        started_ = false;
     }
     void emptyLine() { emptyPending_ = written_; }
 
+    static constexpr std::size_t kLineHeld = 1 << 12;
+
     Output &out_;
-    std::string line_;
+    std::string line_;       // the line's bytes not yet written
+    std::size_t spaces_ = 0;  // spaces after them
+    bool started_ = false;   // part of the line is written
     Break pending_ = Break::None;
     bool written_ = false;
     bool emptyPending_ = false;
@@ -94,6 +125,22 @@ void dropC1(std::string &text) {
     text.resize(kept);
 }
 
+// A syllable's decoded pieces, joined into lines as they come: a piece ends
+// on a character boundary, so that no C1 control is cut in two.
+class LyricSink final : public Utf8Sink {
+public:
+    explicit LyricSink(LineJoiner &joiner) : joiner_(joiner) {}
+    void take(const char *utf8, std::size_t length) override {
+        piece_.assign(utf8, length);
+        dropC1(piece_);
+        joiner_.append(piece_);
+    }
+
+private:
+    LineJoiner &joiner_;
+    std::string piece_;
+};
+
 }  // namespace
 
 void writeLyrics(const HeldEvents &events, TextDecoder &decoder, Output &out) {
@@ -112,7 +159,7 @@ void writeLyrics(const HeldEvents &events, TextDecoder &decoder, Output &out) {
     });
 
     LineJoiner joiner(out);
-    std::string decoded;
+    LyricSink sink(joiner);
     events.forEach([&](const TextEvent &event) {
         const bool sung = karaoke ? event.type == kTextType && !startsWith(event, "@") &&
                                         (singing.empty() || singing.count(event.track) != 0)
@@ -132,10 +179,7 @@ void writeLyrics(const HeldEvents &events, TextDecoder &decoder, Output &out) {
             ++data;
             --length;
         }
-        decoded.clear();
-        decoder.decode(data, length, decoded);
-        dropC1(decoded);
-        joiner.append(decoded);
+        decoder.decodeInSlices(data, length, sink);
     });
     joiner.finish();
 }
