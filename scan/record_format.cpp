@@ -200,15 +200,15 @@ constexpr std::size_t kJsonFieldsMost = kDecimalRoom + kJsonSeconds.size() +
                                         kJsonText.size() + 1 + kJsonHex.size() + 1 + 1 + 1;
 constexpr std::size_t kFieldsMost = std::max(kTsvFieldsMost, kJsonFieldsMost);
 
-// Bytes of a long text escaped into one reservation of the output's buffer:
-// a record that the buffer cannot hold whole is written in slices of this.
-constexpr std::size_t kTextSlice = 1 << 12;
+constexpr std::size_t kTextSlice = RecordWriter::kTextSlice;
 constexpr std::size_t kByteEscapeRoom = 8;  // RecordWriter::ByteEscapes' row
 static_assert((kTextSlice + kWalkOvershoot) * kJsonGrowth <= Output::kSize &&
                   kTextSlice * kByteEscapeRoom <= Output::kSize && kFieldsMost <= Output::kSize,
               "a slice fits in the output's buffer");
 
 }  // namespace
+
+const std::size_t kRecordFieldsMost = kFieldsMost;
 
 std::string_view typeName(int type) {
     return type >= 1 && type <= 15 ? kTypeNames[static_cast<std::size_t>(type)] : "";

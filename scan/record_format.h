@@ -28,9 +28,19 @@ void appendTsvField(std::string &out, std::string_view bytes);
 // (C0, U+007F, C1) as \uXXXX, `"` and `\` escaped.
 void appendJsonString(std::string &out, std::string_view bytes);
 
+// The most room that a record takes beyond its prefix (label and track),
+// its text and its hex digits: a record is written whole in the output's
+// buffer when that, its prefix and its text's and digits' most fit there,
+// else in slices.
+extern const std::size_t kRecordFieldsMost;
+
 class RecordWriter {
 public:
     RecordWriter(Output &out, bool json, bool hex) : out_(out), json_(json), hex_(hex) {}
+
+    // A record too large for the output's buffer is escaped into it this
+    // many text bytes at a time.
+    static constexpr std::size_t kTextSlice = 1 << 12;
 
     // The TSV column names line.
     void writeHeader();
