@@ -201,7 +201,7 @@ constexpr std::size_t kJsonFieldsMost = kDecimalRoom + kJsonSeconds.size() +
 constexpr std::size_t kFieldsMost = std::max(kTsvFieldsMost, kJsonFieldsMost);
 
 constexpr std::size_t kTextSlice = RecordWriter::kTextSlice;
-constexpr std::size_t kByteEscapeRoom = 8;  // RecordWriter::ByteEscapes' row
+constexpr std::size_t kByteEscapeRoom = 8;  // a row of RecordWriter::ByteEscapes
 static_assert((kTextSlice + kWalkOvershoot) * kJsonGrowth <= Output::kSize &&
                   kTextSlice * kByteEscapeRoom <= Output::kSize && kFieldsMost <= Output::kSize,
               "a slice fits in the output's buffer");
@@ -252,18 +252,21 @@ void RecordWriter::startTrack(std::uint32_t track) {
     prefixTrack_ = track;
 }
 
-// Inlined into the path of a whole record, where it is most of the work.
-[[gnu::always_inline]] inline char *RecordWriter::fields(char *at, const TextEvent &event, const EventTime &time) {
-    if (json_) {
-        at = decimal(at, event.readerTick(), tickDigits_);
-        at = copy(at, kJsonSeconds);
-        at = time.defined() ? formatShortest(at, time) : copy(at, kNull);
-        at = copy(at, kJsonType);
-        at = decimal(at, event.type);
-        at = copy(at, kJsonKind);
-        at = copy(at, typeName(event.type));
-        return copy(at, kJsonText);
-    }
+// Inlined into the path of a whole record, where they are most of the work.
+[[gnu::always_inline]] inline char *RecordWriter::jsonFields(char *at, const TextEvent &event,
+                                                             const EventTime &time) {
+    at = decimal(at, event.readerTick(), tickDigits_);
+    at = copy(at, kJsonSeconds);
+    at = time.defined() ? formatShortest(at, time) : copy(at, kNull);
+    at = copy(at, kJsonType);
+    at = decimal(at, event.type);
+    at = copy(at, kJsonKind);
+    at = copy(at, typeName(event.type));
+    return copy(at, kJsonText);
+}
+
+[[gnu::always_inline]] inline char *RecordWriter::tsvFields(char *at, const TextEvent &event,
+                                                            const EventTime &time) {
     at = decimal(at, event.readerTick(), tickDigits_);
     *at++ = '\t';
     if (time.defined()) at = formatFixed6(at, time, secondsDigits_);
@@ -272,20 +275,16 @@ void RecordWriter::startTrack(std::uint32_t track) {
     return at + column.length;
 }
 
-template <typename WriteText, typename WriteSlices>
-void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
-                               WriteText writeText, WriteSlices writeSlices) {
+template <typename WriteText>
+bool RecordWriter::writeWhole(const TextEvent &event, const EventTime &time, std::size_t textMost,
+                              WriteText writeText) {
     static_assert(kFieldsMost >= sizeof prefixBlock_, "the prefix's fixed-size copy has room");
     // The label and track change seldom: they are written once as a prefix.
     if (event.track != prefixTrack_) startTrack(event.track);
-    // The whole record is formatted straight into the output's buffer; a
-    // record larger than the buffer is written in slices.
+    // The whole record is formatted straight into the output's buffer.
     const std::size_t most = prefix_.size() + kFieldsMost + textMost + (hex_ ? 2 * event.length : 0);
     char *start = out_.reserve(most);
-    if (start == nullptr) {
-        writeSliced(event, time, writeSlices);
-        return;
-    }
+    if (start == nullptr) return false;
     char *at = start;
     if (prefix_.size() <= sizeof prefixBlock_) {
         // A fixed-size copy is a few moves, where a copy of any length is a call.
@@ -294,9 +293,13 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
     } else {
         at = copy(at, prefix_);
     }
-    at = fields(at, event, time);
-    at = writeText(at);
-    if (json_) *at++ = '"';
+    // The text in each format's branch, so that each path runs straight.
+    if (json_) {
+        at = writeText(jsonFields(at, event, time));
+        *at++ = '"';
+    } else {
+        at = writeText(tsvFields(at, event, time));
+    }
     if (hex_) {
         at = copy(at, json_ ? kJsonHex : "\t");
         for (std::size_t i = 0; i < event.length; ++i) at = hexByte(at, "", event.data[i]);
@@ -305,15 +308,18 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
     if (json_) *at++ = '}';
     *at++ = '\n';
     out_.commit(static_cast<std::size_t>(at - start));
+    return true;
 }
 
-template <typename WriteSlices>
-[[gnu::noinline]] void RecordWriter::writeSliced(const TextEvent &event, const EventTime &time,
-                                                 WriteSlices writeSlices) {
+void RecordWriter::startSliced(const TextEvent &event, const EventTime &time) {
+    if (event.track != prefixTrack_) startTrack(event.track);
     out_.put(prefix_);
     char *start = out_.reserve(kFieldsMost);
-    out_.advance(static_cast<std::size_t>(fields(start, event, time) - start));
-    writeSlices();
+    char *end = json_ ? jsonFields(start, event, time) : tsvFields(start, event, time);
+    out_.advance(static_cast<std::size_t>(end - start));
+}
+
+void RecordWriter::endSliced(const TextEvent &event) {
     if (json_) out_.put('"');
     if (hex_) {
         out_.put(json_ ? kJsonHex : "\t");
@@ -358,10 +364,38 @@ private:
 
 void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text) {
     const std::size_t growth = json_ ? kJsonGrowth : kTsvGrowth;
-    writeRecord(
-        event, time, text.size() * growth,
-        [&](char *at) { return json_ ? escapeJson(at, text) : escapeTsv(at, text); },
-        [&] { writeEscapedSlices(text); });
+    if (!writeWhole(event, time, text.size() * growth, [&](char *at) {
+            return json_ ? escapeJson(at, text) : escapeTsv(at, text);
+        }))
+        writeSliced(event, time, text);
+}
+
+// The paths of a record that the output's buffer cannot hold, out of line.
+[[gnu::noinline]] void RecordWriter::writeSliced(const TextEvent &event, const EventTime &time,
+                                                 std::string_view text) {
+    startSliced(event, time);
+    writeEscapedSlices(text);
+    endSliced(event);
+}
+
+[[gnu::noinline]] void RecordWriter::writeSliced(const TextEvent &event, const EventTime &time,
+                                                 TextDecoder &decoder) {
+    startSliced(event, time);
+    EscapingSink sink(*this);
+    decoder.decodeInSlices(event.data, event.length, sink);
+    endSliced(event);
+}
+
+[[gnu::noinline]] void RecordWriter::writeSliced(const TextEvent &event, const EventTime &time,
+                                                 const ByteEscapes &escapes) {
+    static_assert(sizeof escapes.text[0] == kByteEscapeRoom, "a byte's escape has its room");
+    startSliced(event, time);
+    for (std::size_t from = 0; from < event.length; from += kTextSlice) {
+        const std::size_t to = std::min(event.length, from + kTextSlice);
+        char *start = out_.reserve((to - from) * kByteEscapeRoom);
+        out_.advance(static_cast<std::size_t>(escapes.write(start, event.data + from, event.data + to) - start));
+    }
+    endSliced(event);
 }
 
 const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &decoder) {
@@ -392,35 +426,17 @@ void RecordWriter::write(const TextEvent &event, const EventTime &time, TextDeco
         // A long text is decoded a slice at a time, straight into the
         // output; a short one whole, into `scratch`.
         if (event.length > TextDecoder::kSliceBytes) {
-            if (event.track != prefixTrack_) startTrack(event.track);
-            writeSliced(event, time, [&] {
-                EscapingSink sink(*this);
-                decoder.decodeInSlices(event.data, event.length, sink);
-            });
+            writeSliced(event, time, decoder);
             return;
         }
         write(event, time, decoder.view(event.data, event.length, scratch));
         return;
     }
     const ByteEscapes &escapes = escapesFor(decoder);
-    auto escapeBytes = [&](char *at, std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            const unsigned char c = event.data[i];
-            std::memcpy(at, escapes.text[c], sizeof escapes.text[c]);
-            at += escapes.length[c];
-        }
-        return at;
-    };
-    writeRecord(
-        event, time, event.length * sizeof escapes.text[0],
-        [&](char *at) { return escapeBytes(at, 0, event.length); },
-        [&] {
-            for (std::size_t from = 0; from < event.length; from += kTextSlice) {
-                const std::size_t to = std::min(event.length, from + kTextSlice);
-                char *start = out_.reserve((to - from) * sizeof escapes.text[0]);
-                out_.advance(static_cast<std::size_t>(escapeBytes(start, from, to) - start));
-            }
-        });
+    if (!writeWhole(event, time, event.length * kByteEscapeRoom, [&](char *at) {
+            return escapes.write(at, event.data, event.data + event.length);
+        }))
+        writeSliced(event, time, escapes);
 }
 
 }  // namespace scan

@@ -8,6 +8,7 @@
 #include "text_event.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,18 +60,31 @@ private:
     struct ByteEscapes {
         char text[256][8];
         unsigned char length[256];
+        // The escaped form of the bytes [from, to) at `at`; returns the end.
+        char *write(char *at, const unsigned char *from, const unsigned char *to) const {
+            for (; from != to; ++from) {
+                std::memcpy(at, text[*from], sizeof text[*from]);
+                at += length[*from];
+            }
+            return at;
+        }
     };
     const ByteEscapes &escapesFor(const TextDecoder &decoder);
     class EscapingSink;
     // The fields after the prefix, up to the text.
-    char *fields(char *at, const TextEvent &event, const EventTime &time);
+    char *jsonFields(char *at, const TextEvent &event, const EventTime &time);
+    char *tsvFields(char *at, const TextEvent &event, const EventTime &time);
     // A record whose text writeText(at) writes whole, in the output's buffer;
-    // or, when the buffer cannot hold it, writeSlices() a slice at a time.
-    template <typename WriteText, typename WriteSlices>
-    void writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
-                     WriteText writeText, WriteSlices writeSlices);
-    template <typename WriteSlices>
-    void writeSliced(const TextEvent &event, const EventTime &time, WriteSlices writeSlices);
+    // false, with nothing written, when the buffer cannot hold it.
+    template <typename WriteText>
+    bool writeWhole(const TextEvent &event, const EventTime &time, std::size_t textMost,
+                    WriteText writeText);
+    // A record too large for the buffer, its text escaped a slice at a time.
+    void writeSliced(const TextEvent &event, const EventTime &time, std::string_view text);
+    void writeSliced(const TextEvent &event, const EventTime &time, TextDecoder &decoder);
+    void writeSliced(const TextEvent &event, const EventTime &time, const ByteEscapes &escapes);
+    void startSliced(const TextEvent &event, const EventTime &time);
+    void endSliced(const TextEvent &event);
     // A text of any length escaped into the output a slice at a time.
     void writeEscapedSlices(std::string_view text);
     void startTrack(std::uint32_t track);
