@@ -49,6 +49,10 @@ const Seed kSeeds[] = {
     {"shift_jis", "shift_jis", "\x82\xB3\x83\x5C" "a\\\t\xB1\x82\xB3\x82"},
     // 中, U+0080 in four bytes, 𝄞 in four bytes, escapes.
     {"gb18030", "gb18030", "\xD6\xD0\x81\x30\x81\x30\x94\x32\xBE\x34 \t\\\""},
+    // No byte below 0x30, where a slice could end at once: the characters
+    // are told apart from the slice's start.
+    {"shift_jis_dense", "shift_jis", "\x82\xB3\x83\x5C\xB1"},
+    {"gb18030_dense", "gb18030", "\xD6\xD0\x81\x30\x81\x30\x94\x32\xBE\x34" "A"},
     // あい in JIS X 0208, then ASCII: its state changes across slices.
     {"iso_2022_jp", "ISO-2022-JP", "\x1B$B\x24\x22\x24\x24\x1B(Ba\t\\"},
 };
