@@ -2,6 +2,9 @@
 // The tests build their expected texts from these too.
 #pragma once
 
+// Reading with no byte source installed. "mf.h()" names no function of this
+// library: the text is the reader's fixed message for this mistake, kept
+// letter for letter as it reads because callers match it.
 inline constexpr char mf_errNoGetc[] = "mf.h() called without setting Mf_getc";
 inline constexpr char mf_errNoTracks[] = "No tracks!";
 inline constexpr char mf_errEofTagPrefix[] = "EOF while expecting ";  // then the tag

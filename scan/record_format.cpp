@@ -1,4 +1,5 @@
 #include "record_format.h"
+#include "field_escape.h"
 #include "number_format.h"
 #include "utf8.h"
 
@@ -10,133 +11,6 @@
 namespace scan {
 
 namespace {
-
-constexpr std::array<std::string_view, 16> kTypeNames = {
-    "",        "text",    "copyright", "track_name", "instrument", "lyric",
-    "marker",  "cue_point", "program_name", "device_name", "meta_0a", "meta_0b",
-    "meta_0c", "meta_0d", "meta_0e",   "meta_0f",
-};
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-char *hexByte(char *out, const char *prefix, unsigned value) {
-    while (*prefix != '\0') *out++ = *prefix++;
-    *out++ = kHexDigits[(value >> 4) & 0xF];
-    *out++ = kHexDigits[value & 0xF];
-    return out;
-}
-
-// Bytes that both formats pass through unchanged.
-constexpr bool isPlain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '"'; }
-
-// Copies runs of plain bytes and whole valid UTF-8 sequences of p[at, stop),
-// and hands the rest on: control(code point) for C0, DEL and C1 characters,
-// other(byte) for '\\' and '"', invalid(byte) for each byte of a malformed
-// sequence. A sequence that starts before `stop` is taken whole, up to three
-// bytes past it, and judged against the text's end `n`: a text escaped a
-// slice at a time, each slice from where the last one left `at`, gives what
-// the whole text does.
-template <typename Control, typename Other, typename Invalid>
-char *walk(char *out, const unsigned char *p, std::size_t &at, std::size_t stop, std::size_t n,
-           Control control, Other other, Invalid invalid) {
-    std::size_t i = at;
-    while (i < stop) {
-        const unsigned char c = p[i];
-        if (isPlain(c)) {
-            *out++ = static_cast<char>(c);
-            ++i;
-        } else if (c < 0x20 || c == 0x7F) {
-            out = control(out, c);
-            ++i;
-        } else if (c < 0x80) {
-            out = other(out, c);
-            ++i;
-        } else if (const std::size_t step = utf8SequenceLength(p + i, n - i); step == 0) {
-            out = invalid(out, c);
-            ++i;
-        } else if (step == 2 && c == 0xC2 && p[i + 1] < 0xA0) {
-            out = control(out, p[i + 1]);
-            i += 2;
-        } else {
-            std::memcpy(out, p + i, step);
-            out += step;
-            i += step;
-        }
-    }
-    at = i;
-    return out;
-}
-
-// The most bytes that escaping can make of one input byte.
-constexpr std::size_t kTsvGrowth = 4;   // a byte as \xHH
-constexpr std::size_t kJsonGrowth = 6;  // a control as \u00HH
-// The most bytes that walk() takes past its stop.
-constexpr std::size_t kWalkOvershoot = 3;
-
-char *escapeTsv(char *out, const unsigned char *p, std::size_t &at, std::size_t stop, std::size_t n) {
-    return walk(
-        out, p, at, stop, n,
-        [](char *to, unsigned code) {
-            switch (code) {
-            case '\t': *to++ = '\\'; *to++ = 't'; return to;
-            case '\n': *to++ = '\\'; *to++ = 'n'; return to;
-            case '\r': *to++ = '\\'; *to++ = 'r'; return to;
-            default: return hexByte(to, code >= 0x80 ? "\\u00" : "\\x", code);
-            }
-        },
-        [](char *to, unsigned char c) {
-            if (c == '\\') *to++ = '\\';
-            *to++ = static_cast<char>(c);
-            return to;
-        },
-        [](char *to, unsigned char c) { return hexByte(to, "\\x", c); });
-}
-
-char *escapeJson(char *out, const unsigned char *p, std::size_t &at, std::size_t stop, std::size_t n) {
-    return walk(
-        out, p, at, stop, n,
-        [](char *to, unsigned code) {
-            switch (code) {
-            case '\t': *to++ = '\\'; *to++ = 't'; return to;
-            case '\n': *to++ = '\\'; *to++ = 'n'; return to;
-            case '\r': *to++ = '\\'; *to++ = 'r'; return to;
-            case '\b': *to++ = '\\'; *to++ = 'b'; return to;
-            case '\f': *to++ = '\\'; *to++ = 'f'; return to;
-            default: return hexByte(to, "\\u00", code);
-            }
-        },
-        [](char *to, unsigned char c) {
-            *to++ = '\\';
-            *to++ = static_cast<char>(c);
-            return to;
-        },
-        [](char *to, unsigned char) {
-            std::memcpy(to, kReplacement, 3);
-            return to + 3;
-        });
-}
-
-const unsigned char *bytesOf(std::string_view text) {
-    return reinterpret_cast<const unsigned char *>(text.data());
-}
-
-char *escapeTsv(char *out, std::string_view bytes) {
-    std::size_t at = 0;
-    return escapeTsv(out, bytesOf(bytes), at, bytes.size(), bytes.size());
-}
-
-char *escapeJson(char *out, std::string_view bytes) {
-    std::size_t at = 0;
-    return escapeJson(out, bytesOf(bytes), at, bytes.size(), bytes.size());
-}
-
-template <typename Escape>
-void appendEscaped(std::string &out, std::string_view bytes, std::size_t growth, Escape escape) {
-    const std::size_t start = out.size();
-    out.resize(start + bytes.size() * growth);
-    char *end = escape(&out[start], bytes);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-}
 
 char *copy(char *out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
@@ -178,51 +52,39 @@ constexpr std::string_view kJsonSeconds = ",\"seconds\":";
 constexpr std::string_view kJsonType = ",\"type\":";
 constexpr std::string_view kJsonKind = ",\"kind\":\"";
 constexpr std::string_view kJsonText = "\",\"text\":\"";
+constexpr std::string_view kJsonEncoding = "\",\"encoding\":\"";
 constexpr std::string_view kJsonHex = ",\"hex\":\"";
 constexpr std::string_view kNull = "null";
 
 // The room for a number that formatDecimal() writes (it may store past the
 // digits), with a sign before it.
 constexpr std::size_t kDecimalRoom = 1 + 20;
-constexpr std::size_t kFixed6Room = 330;    // formatFixed6()'s
-constexpr std::size_t kShortestRoom = 32;  // formatShortest()'s
+constexpr std::size_t kFixed6Room = 330;      // formatFixed6()'s
+constexpr std::size_t kShortestRoom = 32;     // formatShortest()'s
 constexpr std::size_t kLongestTypeName = 12;  // "program_name"
 
-// What the fields of a record take beyond its prefix, its text and its hex
-// digits, at most, in either format: the tick, the seconds and the type with
-// the separators between them, and the text's close, the hex's opening and
-// close and the line end after them.
+// What the fields of a record take beyond its prefix, its text, its set's
+// name and its hex digits, at most, in either format: the tick, the seconds
+// and the type with the separators between them, and after the text the
+// separators and closes of the set's name and the hex digits and the line
+// end.
 constexpr std::size_t kTsvFieldsMost =
     kDecimalRoom + 1 + kFixed6Room + sizeof TypeColumn::text + 1 + 1;
-constexpr std::size_t kJsonFieldsMost = kDecimalRoom + kJsonSeconds.size() +
-                                        std::max(kShortestRoom, kNull.size()) + kJsonType.size() +
-                                        kDecimalRoom + kJsonKind.size() + kLongestTypeName +
-                                        kJsonText.size() + 1 + kJsonHex.size() + 1 + 1 + 1;
+constexpr std::size_t kJsonFieldsMost =
+    kDecimalRoom + kJsonSeconds.size() + std::max(kShortestRoom, kNull.size()) + kJsonType.size() +
+    kDecimalRoom + kJsonKind.size() + kLongestTypeName + kJsonText.size() + kJsonEncoding.size() +
+    1 + kJsonHex.size() + 1 + 1 + 1;
 constexpr std::size_t kFieldsMost = std::max(kTsvFieldsMost, kJsonFieldsMost);
 
 constexpr std::size_t kTextSlice = RecordWriter::kTextSlice;
 constexpr std::size_t kByteEscapeRoom = 8;  // a row of RecordWriter::ByteEscapes
-static_assert((kTextSlice + kWalkOvershoot) * kJsonGrowth <= Output::kSize &&
+static_assert((kTextSlice + kPartOvershoot) * kJsonGrowth <= Output::kSize &&
                   kTextSlice * kByteEscapeRoom <= Output::kSize && kFieldsMost <= Output::kSize,
               "a slice fits in the output's buffer");
 
 }  // namespace
 
 const std::size_t kRecordFieldsMost = kFieldsMost;
-
-std::string_view typeName(int type) {
-    return type >= 1 && type <= 15 ? kTypeNames[static_cast<std::size_t>(type)] : "";
-}
-
-void appendTsvField(std::string &out, std::string_view bytes) {
-    appendEscaped(out, bytes, kTsvGrowth,
-                  [](char *at, std::string_view text) { return escapeTsv(at, text); });
-}
-
-void appendJsonString(std::string &out, std::string_view bytes) {
-    appendEscaped(out, bytes, kJsonGrowth,
-                  [](char *at, std::string_view text) { return escapeJson(at, text); });
-}
 
 void RecordWriter::writeHeader() {
     out_.put(hex_ ? "file\ttrack\ttick\tseconds\ttype\ttext\thex"
@@ -277,12 +139,13 @@ void RecordWriter::startTrack(std::uint32_t track) {
 
 template <typename WriteText>
 bool RecordWriter::writeWhole(const TextEvent &event, const EventTime &time, std::size_t textMost,
-                              WriteText writeText) {
+                              std::string_view encoding, WriteText writeText) {
     static_assert(kFieldsMost >= sizeof prefixBlock_, "the prefix's fixed-size copy has room");
     // The label and track change seldom: they are written once as a prefix.
     if (event.track != prefixTrack_) startTrack(event.track);
     // The whole record is formatted straight into the output's buffer.
-    const std::size_t most = prefix_.size() + kFieldsMost + textMost + (hex_ ? 2 * event.length : 0);
+    const std::size_t most =
+        prefix_.size() + kFieldsMost + textMost + encoding.size() + (hex_ ? 2 * event.length : 0);
     char *start = out_.reserve(most);
     if (start == nullptr) return false;
     char *at = start;
@@ -296,6 +159,8 @@ bool RecordWriter::writeWhole(const TextEvent &event, const EventTime &time, std
     // The text in each format's branch, so that each path runs straight.
     if (json_) {
         at = writeText(jsonFields(at, event, time));
+        at = copy(at, kJsonEncoding);
+        at = copy(at, encoding);
         *at++ = '"';
     } else {
         at = writeText(tsvFields(at, event, time));
@@ -319,8 +184,12 @@ void RecordWriter::startSliced(const TextEvent &event, const EventTime &time) {
     out_.advance(static_cast<std::size_t>(end - start));
 }
 
-void RecordWriter::endSliced(const TextEvent &event) {
-    if (json_) out_.put('"');
+void RecordWriter::endSliced(const TextEvent &event, std::string_view encoding) {
+    if (json_) {
+        out_.put(kJsonEncoding);
+        out_.put(encoding);
+        out_.put('"');
+    }
     if (hex_) {
         out_.put(json_ ? kJsonHex : "\t");
         for (std::size_t from = 0; from < event.length; from += kTextSlice) {
@@ -336,14 +205,14 @@ void RecordWriter::endSliced(const TextEvent &event) {
 }
 
 void RecordWriter::writeEscapedSlices(std::string_view text) {
-    const unsigned char *bytes = bytesOf(text);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
     const std::size_t growth = json_ ? kJsonGrowth : kTsvGrowth;
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t stop = std::min(text.size(), at + kTextSlice);
-        char *start = out_.reserve((stop - at + kWalkOvershoot) * growth);
-        char *end = json_ ? escapeJson(start, bytes, at, stop, text.size())
-                          : escapeTsv(start, bytes, at, stop, text.size());
+        char *start = out_.reserve((stop - at + kPartOvershoot) * growth);
+        char *end = json_ ? escapeJsonPart(start, bytes, at, stop, text.size())
+                          : escapeTsvPart(start, bytes, at, stop, text.size());
         out_.advance(static_cast<std::size_t>(end - start));
     }
 }
@@ -362,32 +231,34 @@ private:
     RecordWriter &writer_;
 };
 
-void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text) {
+void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text,
+                         std::string_view encoding) {
     const std::size_t growth = json_ ? kJsonGrowth : kTsvGrowth;
-    if (!writeWhole(event, time, text.size() * growth, [&](char *at) {
+    if (!writeWhole(event, time, text.size() * growth, encoding, [&](char *at) {
             return json_ ? escapeJson(at, text) : escapeTsv(at, text);
         }))
-        writeSliced(event, time, text);
+        writeSliced(event, time, text, encoding);
 }
 
 // The paths of a record that the output's buffer cannot hold, out of line.
 [[gnu::noinline]] void RecordWriter::writeSliced(const TextEvent &event, const EventTime &time,
-                                                 std::string_view text) {
+                                                 std::string_view text, std::string_view encoding) {
     startSliced(event, time);
     writeEscapedSlices(text);
-    endSliced(event);
+    endSliced(event, encoding);
 }
 
 [[gnu::noinline]] void RecordWriter::writeSliced(const TextEvent &event, const EventTime &time,
-                                                 TextDecoder &decoder) {
+                                                 TextDecoder &decoder, std::string_view encoding) {
     startSliced(event, time);
     EscapingSink sink(*this);
     decoder.decodeInSlices(event.data, event.length, sink);
-    endSliced(event);
+    endSliced(event, encoding);
 }
 
 [[gnu::noinline]] void RecordWriter::writeSliced(const TextEvent &event, const EventTime &time,
-                                                 const ByteEscapes &escapes) {
+                                                 const ByteEscapes &escapes,
+                                                 std::string_view encoding) {
     static_assert(sizeof escapes.text[0] == kByteEscapeRoom, "a byte's escape has its room");
     startSliced(event, time);
     for (std::size_t from = 0; from < event.length; from += kTextSlice) {
@@ -395,7 +266,7 @@ void RecordWriter::write(const TextEvent &event, const EventTime &time, std::str
         char *start = out_.reserve((to - from) * kByteEscapeRoom);
         out_.advance(static_cast<std::size_t>(escapes.write(start, event.data + from, event.data + to) - start));
     }
-    endSliced(event);
+    endSliced(event, encoding);
 }
 
 const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &decoder) {
@@ -422,21 +293,24 @@ const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &dec
 
 void RecordWriter::write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
                          std::string &scratch) {
+    // Only JSON names the set; a text of ASCII alone reads the same in any.
+    std::string_view encoding;
+    if (json_) encoding = isAscii(event.data, event.length) ? std::string_view("ASCII") : decoder.name();
     if (!decoder.bytewise()) {
         // A long text is decoded a slice at a time, straight into the
         // output; a short one whole, into `scratch`.
         if (event.length > TextDecoder::kSliceBytes) {
-            writeSliced(event, time, decoder);
+            writeSliced(event, time, decoder, encoding);
             return;
         }
-        write(event, time, decoder.view(event.data, event.length, scratch));
+        write(event, time, decoder.view(event.data, event.length, scratch), encoding);
         return;
     }
     const ByteEscapes &escapes = escapesFor(decoder);
-    if (!writeWhole(event, time, event.length * kByteEscapeRoom, [&](char *at) {
+    if (!writeWhole(event, time, event.length * kByteEscapeRoom, encoding, [&](char *at) {
             return escapes.write(at, event.data, event.data + event.length);
         }))
-        writeSliced(event, time, escapes);
+        writeSliced(event, time, escapes, encoding);
 }
 
 }  // namespace scan

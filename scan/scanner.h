@@ -2,7 +2,8 @@
 // installed once for the whole run.
 #pragma once
 
-#include "charset_detector.h"
+#include "auto_encoding.h"
+#include "header_search.h"
 #include "held_events.h"
 #include "input_file.h"
 #include "output.h"
@@ -27,6 +28,8 @@ struct ScanSettings {
     bool header = false;
     std::array<bool, 16> types{};  // by meta type; index 0 unused
     std::string encoding = "auto";
+    // With "auto": the sets it prefers, from `-e auto:SET,SET...`.
+    std::vector<std::string> preferred;
 };
 
 enum class Outcome {
@@ -65,25 +68,19 @@ public:
     const unsigned char *refill();
 
 private:
-    bool holds() const { return holding_; }
     std::uint64_t now();
     void writeHeld();
     // A text of a file whose events are held still.
     void hold(const TextEvent &event);
-    // Keeps what the detector learns from; true once the set is settled.
-    bool sample(const TextEvent &event);
-    void chooseEncoding();
-    TextDecoder *decoderFor(const std::string &name);
+    void write(const TextEvent &event);
 
     ScanSettings settings_;
     Output &out_;
     Report report_;
     RecordWriter writer_;
     TextDecoder decoder_;  // an explicit set's
-    // `auto`: the decoder of each set chosen so far, opened once per run.
-    TextDecoder *chosen_ = nullptr;
-    std::vector<std::pair<std::string, std::unique_ptr<TextDecoder>>> decoders_;
-    CharsetDetector detector_;
+    AutoEncoding auto_;
+    TextDecoder *chosen_ = nullptr;  // the current file's set, once it is known
     TempoMap tempo_;
     HeldEvents held_;
     bool holding_;  // the run holds each file's events (auto, --lyrics)
@@ -94,16 +91,12 @@ private:
 
     // The current input and where the reader is in it.
     InputFile *in_ = nullptr;
+    HeaderSearch headerSearch_;
     int readError_ = 0;
     bool inTrack_ = false;
     std::uint32_t track_ = 0;
     std::uint32_t lastReaderTick_ = 0;
     std::uint64_t tick_ = 0;
-    bool allUtf8_ = true;
-    // `auto`: the texts for the detector, and where each block of them ends
-    // (from 0).
-    std::string sample_;
-    std::vector<std::size_t> blockEnds_{0};
 };
 
 }  // namespace scan

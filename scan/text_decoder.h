@@ -30,6 +30,7 @@ public:
     // converter knows). Returns false, and keeps the set it had, when the
     // system does not know the name.
     bool open(const std::string &name);
+    // The set's name as opened ("UTF-8" in any spelling of it).
     const std::string &name() const { return name_; }
 
     // Appends the bytes, decoded, to `out` as UTF-8. A byte sequence that is
@@ -49,8 +50,6 @@ public:
     // The most bytes of one piece that the decoder fills itself.
     static constexpr std::size_t kPieceBytes = 1 << 14;
 
-    // The set is UTF-8: decoding only replaces malformed sequences.
-    bool isUtf8() const { return utf8_; }
     // ASCII letters, digits, space and line end decode to themselves: so in
     // Shift-JIS (whose 0x5C is a yen sign), not in UTF-16 or EBCDIC.
     bool keepsAsciiLetters() const { return lettersKept_; }
@@ -64,6 +63,9 @@ public:
     struct Converter;  // the platform's conversion state
 
 private:
+    // decode() past the paths shared by every platform: a set other than
+    // UTF-8, and a text with a byte above 0x7F (or a set that moves ASCII).
+    void decodeInSet(const unsigned char *data, std::size_t length, std::string &out);
     // decodeInSlices() for a set that the platform's converter decodes.
     void convertInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink);
 
@@ -82,8 +84,5 @@ private:
     };
     std::unique_ptr<ByteTable> table_;
 };
-
-// Appends `data` to `out` with every malformed UTF-8 sequence as U+FFFD.
-void repairUtf8(const unsigned char *data, std::size_t length, std::string &out);
 
 }  // namespace scan

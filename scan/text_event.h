@@ -1,8 +1,10 @@
 // One text meta-event as the scanner passes it on.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace scan {
 
@@ -19,5 +21,17 @@ struct TextEvent {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(tick));
     }
 };
+
+constexpr std::array<std::string_view, 16> kTypeNames = {
+    "",        "text",    "copyright", "track_name", "instrument", "lyric",
+    "marker",  "cue_point", "program_name", "device_name", "meta_0a", "meta_0b",
+    "meta_0c", "meta_0d", "meta_0e",   "meta_0f",
+};
+
+// `text` for 0x01, ... `device_name` for 0x09, `meta_0a` ... `meta_0f`; ""
+// for any other number.
+constexpr std::string_view typeName(int type) {
+    return type >= 1 && type <= 15 ? kTypeNames[static_cast<std::size_t>(type)] : "";
+}
 
 }  // namespace scan

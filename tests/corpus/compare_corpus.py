@@ -155,7 +155,7 @@ def markdown(results: List[Result], corpus: Path) -> str:
     out = ["# Corpus agreement with midicsv", "",
            "Written by `compare_corpus.py --markdown` (the test `corpus_agrees_with_midicsv`",
            "runs the same comparison); the summary of the last run:", "",
-           "```", *summary(results, Path("../shared/corpus")), "```", "",
+           "```", *summary(results, corpus), "```", "",
            "A compared file agrees when miditext's output is, byte for byte, midicsv's text",
            "records (meta types 0x01-0x0F) decoded and with \"?\" for every byte outside",
            "0x20-0x7E, and miditext's status is 0 where midicsv's is 0 and 1 where midicsv's is 2.",

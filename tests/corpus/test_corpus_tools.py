@@ -7,23 +7,11 @@ import unittest
 from pathlib import Path
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+HERE = Path(__file__).resolve().parent
+sys.path[:0] = [str(HERE), str(HERE.parent / "support")]
 from midicsv_text import decode_string, listing, text_events  # noqa: E402
+from smf_bytes import be, mtrk, smf  # noqa: E402
 from smf_scan import classify  # noqa: E402
-
-
-def be(value: int, size: int) -> bytes:
-    return value.to_bytes(size, "big")
-
-
-def smf(*tracks: bytes, count=None, header_length=6, extra=b"") -> bytes:
-    count = len(tracks) if count is None else count
-    return (b"MThd" + be(header_length, 4) + be(1, 2) + be(count, 2) + be(96, 2) + extra
-            + b"".join(tracks))
-
-
-def track(body: bytes, length=None) -> bytes:
-    return b"MTrk" + be(len(body) if length is None else length, 4) + body
 
 
 h = bytes.fromhex
@@ -36,37 +24,37 @@ SYSEX = h("00 f0 02 7e f7")
 class ScannerTest(unittest.TestCase):
     # (name, file, the reason, or None where both readers go alike)
     CASES = [
-        ("well-formed", smf(track(NAME + NOTES + EOT), track(SYSEX + EOT)), None),
-        ("empty track chunk", smf(track(b""), track(NAME + EOT)), None),
-        ("header length below 6", smf(track(EOT), header_length=0), None),
-        ("tracks beyond the count", smf(track(EOT), track(NAME), count=1), None),
-        ("five-byte delta time", smf(track(h("88 80 80 80 00 ff 2f 00"))), None),
-        ("wrong track tag", smf(track(EOT)).replace(b"MTrk", b"MTrx"), None),
-        ("riff wrapper", b"RIFF" + be(26, 4) + b"RMIDdata" + smf(track(EOT)), None),
+        ("well-formed", smf(mtrk(NAME + NOTES + EOT), mtrk(SYSEX + EOT)), None),
+        ("empty track chunk", smf(mtrk(b""), mtrk(NAME + EOT)), None),
+        ("header length below 6", smf(mtrk(EOT), header_length=0), None),
+        ("tracks beyond the count", smf(mtrk(EOT), mtrk(NAME), count=1), None),
+        ("five-byte delta time", smf(mtrk(h("88 80 80 80 00 ff 2f 00"))), None),
+        ("wrong track tag", smf(mtrk(EOT)).replace(b"MTrk", b"MTrx"), None),
+        ("riff wrapper", b"RIFF" + be(26, 4) + b"RMIDdata" + smf(mtrk(EOT)), None),
         ("empty file", b"", "header-cut-short"),
-        ("header cut short", smf(track(EOT))[:12], "header-cut-short"),
-        ("header length 8", smf(track(EOT), header_length=8, extra=b"\0\0"),
+        ("header cut short", smf(mtrk(EOT))[:12], "header-cut-short"),
+        ("header length 8", smf(mtrk(EOT), header_length=8, extra=b"\0\0"),
          "header-longer-than-6"),
         ("no tracks", smf(count=0), "no-tracks"),
-        ("track count 0x8000", smf(track(EOT), count=0x8000), "track-count-above-32767"),
-        ("missing track", smf(track(EOT), count=2), "fewer-tracks-than-announced"),
-        ("track tag cut short", smf(track(EOT), count=2) + b"MTr", "fewer-tracks-than-announced"),
-        ("track length cut short", smf(track(EOT), count=2) + b"MTrk\0\0",
+        ("track count 0x8000", smf(mtrk(EOT), count=0x8000), "track-count-above-32767"),
+        ("missing track", smf(mtrk(EOT), count=2), "fewer-tracks-than-announced"),
+        ("track tag cut short", smf(mtrk(EOT), count=2) + b"MTr", "fewer-tracks-than-announced"),
+        ("track length cut short", smf(mtrk(EOT), count=2) + b"MTrk\0\0",
          "fewer-tracks-than-announced"),
-        ("negative track length", smf(track(EOT, length=0x80000000)), "negative-track-length"),
-        ("track past end of file", smf(track(EOT, length=5)), "track-past-end-of-file"),
-        ("data byte first", smf(track(h("00 3c 40") + EOT)), "running-status-at-track-start"),
-        ("data byte after meta", smf(track(h("00 90 3c 40") + NAME + h("00 3c 00") + EOT)),
+        ("negative track length", smf(mtrk(EOT, length=0x80000000)), "negative-track-length"),
+        ("track past end of file", smf(mtrk(EOT, length=5)), "track-past-end-of-file"),
+        ("data byte first", smf(mtrk(h("00 3c 40") + EOT)), "running-status-at-track-start"),
+        ("data byte after meta", smf(mtrk(h("00 90 3c 40") + NAME + h("00 3c 00") + EOT)),
          "running-status-after-meta-or-sysex"),
-        ("data byte after sysex", smf(track(h("00 90 3c 40") + SYSEX + h("00 3c 00") + EOT)),
+        ("data byte after sysex", smf(mtrk(h("00 90 3c 40") + SYSEX + h("00 3c 00") + EOT)),
          "running-status-after-meta-or-sysex"),
-        ("system byte", smf(track(h("00 f6") + EOT)), "system-status-byte"),
-        ("meta past chunk end", smf(track(NAME + EOT, length=5) + EOT), "event-past-chunk-end"),
-        ("note past chunk end", smf(track(h("00 90 3c"), length=3) + h("40") + EOT),
+        ("system byte", smf(mtrk(h("00 f6") + EOT)), "system-status-byte"),
+        ("meta past chunk end", smf(mtrk(NAME + EOT, length=5) + EOT), "event-past-chunk-end"),
+        ("note past chunk end", smf(mtrk(h("00 90 3c"), length=3) + h("40") + EOT),
          "event-past-chunk-end"),
-        ("end of track not last", smf(track(EOT + NAME + EOT)), "events-after-end-of-track"),
-        ("no end of track", smf(track(NAME + NOTES)), "track-without-end-of-track"),
-        ("meta length 2^31", smf(track(h("00 ff 01 88 80 80 80 00") + EOT)),
+        ("end of track not last", smf(mtrk(EOT + NAME + EOT)), "events-after-end-of-track"),
+        ("no end of track", smf(mtrk(NAME + NOTES)), "track-without-end-of-track"),
+        ("meta length 2^31", smf(mtrk(h("00 ff 01 88 80 80 80 00") + EOT)),
          "length-of-31-bits-or-more"),
     ]
 
@@ -77,7 +65,7 @@ class ScannerTest(unittest.TestCase):
                 self.assertEqual(reason, departure.reason if departure else None)
 
     def test_first_departure_in_file_order_is_reported_with_its_bytes(self):
-        data = smf(track(NAME + EOT), track(h("00 90 3c 40") + NAME + h("00 3c 00 00 f6") + EOT))
+        data = smf(mtrk(NAME + EOT), mtrk(h("00 90 3c 40") + NAME + h("00 3c 00 00 f6") + EOT))
         departure = classify(data)
         self.assertEqual("running-status-after-meta-or-sysex", departure.reason)
         self.assertEqual(h("00 3c"), data[departure.offset:departure.offset + departure.length])

@@ -15,28 +15,15 @@ check above fails when binary mode is missing.
 Usage: check_binary_input.py SCRATCH_DIR MIDITEXT CONTROL [EMULATOR...]
 """
 import os
-import struct
 import subprocess
 import sys
+from pathlib import Path
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+from smf_bytes import meta, mtrk, smf  # noqa: E402
 
 CR, LF, EOF_MARK = 0x0D, 0x0A, 0x1A
-
-
-def varlen(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, 0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(out)
-
-
-def meta(delta, kind, data):
-    return varlen(delta) + bytes([0xFF, kind]) + varlen(len(data)) + data
-
-
-def chunk(tag, body):
-    return tag + struct.pack(">I", len(body)) + body
 
 
 def shown(text):
@@ -66,9 +53,9 @@ def song():
             # Pad the track to 0x0D0A bytes, so that its length holds CR LF too.
             size = 0x0D0A - len(events) - len(end) - 5
             events += meta(0, 0x7F, (b"\x1a\r\n" * size)[:size])
-        tracks.append(chunk(b"MTrk", events + end))
+        tracks.append(mtrk(events + end))
     assert tracks[0][4:8] == b"\0\0\r\n"
-    data = chunk(b"MThd", struct.pack(">HHH", 1, len(tracks), 0x0D0A)) + b"".join(tracks)
+    data = smf(*tracks, division=0x0D0A)
     return data, b"".join(shown(t) for t in texts)
 
 

@@ -7,10 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
-
-std::string str(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class ListerTest : public ::testing::TestWithParam<ListerCase> {};
 
@@ -28,6 +27,23 @@ TEST_P(ListerTest, NamedFileAndStandardInput) {
     EXPECT_EQ("", piped.err);
     EXPECT_EQ(c.status, piped.status);
 }
+
+#if !defined(_WIN32)
+// On a terminal each line is passed on as it is made, by the printer's
+// general copy rather than the word path that gathers short texts into a
+// block: the same lines, each newline turned into CR LF by the terminal.
+TEST_P(ListerTest, OnATerminal) {
+    const ListerCase &c = GetParam();
+    bool available = false;
+    const CommandResult result =
+        runMiditextOnTerminal(writeScratchFile(std::string(c.name) + ".mid", str(c.input)), available);
+    if (!available) GTEST_SKIP() << "script(1) is not installed";
+    std::string expected;
+    for (char letter : c.out) expected += letter == '\n' ? std::string("\r\n") : std::string(1, letter);
+    EXPECT_EQ(expected, result.out);
+    EXPECT_EQ(c.status, result.status);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListerTest, ::testing::ValuesIn(kListerCases), caseName<ListerCase>);
 
@@ -59,68 +75,80 @@ TEST(ListerCommandTest, DashIsAnOrdinaryFileName) {
     EXPECT_EQ(0, result.status);
 }
 
+// The name in the message is escaped as midiscan's FILE column escapes it:
+// a backslash doubled (Windows paths hold them), controls as \n or \xHH.
+std::string escapedName(const std::string &name) {
+    std::string out;
+    for (char c : name) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+}
+
 TEST(ListerCommandTest, AFileThatCannotBeOpened) {
     struct Case {
         std::string path;
         std::string reason;
+        std::string shown;  // the path in the message
     };
-    const Case cases[] = {
-        {scratchDir() + "/no-such-file.mid", "No such file or directory"},
-        {scratchDir(), "Is a directory"},
-        {"", "No such file or directory"},
+    std::vector<Case> cases = {
+        {scratchDir() + "/no-such-file.mid", "No such file or directory", ""},
+        {scratchDir(), "Is a directory", ""},
+        {"", "No such file or directory", ""},
     };
+#if !defined(_WIN32)
+    // One message, one line, and nothing in it that a terminal obeys. (Not
+    // under wine: cmd.exe passes no line feed in an argument.)
+    cases.push_back({"/no/such\nfile\x1b[2J\\\xE9.mid", "No such file or directory",
+                     "/no/such\\nfile\\x1b[2J\\\\\\xe9.mid"});
+#endif
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         const CommandResult result = runMiditext({c.path});
+        const std::string shown = c.shown.empty() ? escapedName(c.path) : c.shown;
         EXPECT_EQ("", result.out);
-        EXPECT_EQ("miditext: cannot open '" + c.path + "': " + c.reason + kLineEnd, result.err);
+        EXPECT_EQ("miditext: cannot open '" + shown + "': " + c.reason + kLineEnd, result.err);
         EXPECT_EQ(2, result.status);
     }
-}
-
-TEST(ListerCommandTest, LinesWrittenBeforeAFailureReachAPipe) {
-    const Bytes file = smf({text(0, 3, "kept") + text(0, 1, "too") + hex("00 3c")});
-    const CommandResult result = runMiditextPiped(str(file));
-    EXPECT_EQ(lines({"kept", "too"}), result.out);
-    EXPECT_EQ("", result.err);
-    EXPECT_EQ(1, result.status);
-    const CommandResult good = runMiditextPiped(str(smf({text(0, 3, "fine")})));
-    EXPECT_EQ(lines({"fine"}), good.out);
-    EXPECT_EQ(0, good.status);
 }
 
 // About 100 KB of lines, many times stdio's buffer: when the read fails, part
 // of the output has long been written out and the rest is still buffered.
 // Every line must arrive, whichever layer of the reader fails, with standard
-// output a pipe and a file.
+// output a pipe and a file; so must the few lines of a short listing, which
+// are all still buffered, and those of a read that does not fail.
 TEST(ListerCommandTest, EveryLineWrittenBeforeAFailureSurvivesInAPipeAndAFile) {
     Bytes events;
-    std::string expected;
+    std::string many;
     for (int i = 0; i < 200; ++i) {
         const std::string line = "line " + std::to_string(i) + " " + std::string(500, 'x');
         events = events + text(0, 1, line);
-        expected += line + kLineEnd;
+        many += line + kLineEnd;
     }
     struct Failure {
         const char *name;
         Bytes file;
+        std::string out;
+        int status;
     };
     const Failure failures[] = {
-        {"input ends inside a text", mthd(1, 1, 96) + mtrk(events + hex("00 ff 01 05 41 42"))},
-        {"a byte that begins no event", smf({events + hex("00 f4")})},
-        {"a missing track", mthd(1, 2, 96) + mtrk(events)},
-        {"another chunk where a track belongs", mthd(1, 2, 96) + mtrk(events) + ascii("XFIH") + be32(0)},
+        {"input ends inside a text", mthd(1, 1, 96) + mtrk(events + hex("00 ff 01 05 41 42")), many, 1},
+        {"a byte that begins no event", smf({events + hex("00 f4")}), many, 1},
+        {"a missing track", mthd(1, 2, 96) + mtrk(events), many, 1},
+        {"another chunk where a track belongs", mthd(1, 2, 96) + mtrk(events) + ascii("XFIH") + be32(0),
+         many, 1},
+        {"a short listing, then running status with no status",
+         smf({text(0, 3, "kept") + text(0, 1, "too") + hex("00 3c")}), lines({"kept", "too"}), 1},
+        {"no failure", smf({text(0, 3, "fine")}), lines({"fine"}), 0},
     };
     for (const Failure &f : failures) {
         SCOPED_TRACE(f.name);
         const CommandResult piped = runMiditextPiped(str(f.file));
-        EXPECT_TRUE(piped.out == expected) << piped.out.size() << " bytes in the pipe";
+        EXPECT_TRUE(piped.out == f.out) << piped.out.size() << " bytes in the pipe";
         EXPECT_EQ("", piped.err);
-        EXPECT_EQ(1, piped.status);
+        EXPECT_EQ(f.status, piped.status);
         const CommandResult toFile = runMiditext({writeScratchFile("failing.mid", str(f.file))});
-        EXPECT_TRUE(toFile.out == expected) << toFile.out.size() << " bytes in the file";
+        EXPECT_TRUE(toFile.out == f.out) << toFile.out.size() << " bytes in the file";
         EXPECT_EQ("", toFile.err);
-        EXPECT_EQ(1, toFile.status);
+        EXPECT_EQ(f.status, toFile.status);
     }
 }
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-std::string str(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 struct Outcome {
     int status = -1;  // the exit status, or 128 + the signal that ended it
     std::string err;

@@ -14,12 +14,15 @@
 namespace {
 
 std::vector<std::size_t> g_allocations;
+std::size_t g_carried = 0;
 bool g_heapFails = false;
 
-// The heap as the buffer sees it, counting the sizes it is asked for.
+// The heap as the buffer sees it, counting the sizes it is asked for and the
+// stored bytes that each resize must carry over to the new block.
 void *countingResize(void *block, std::size_t size) {
     if (g_heapFails) return nullptr;
     g_allocations.push_back(size);
+    g_carried += static_cast<std::size_t>(mf_msgUsed);
     return std::realloc(block, size);
 }
 
@@ -29,6 +32,7 @@ protected:
         resetReader();
         installRecorder();
         g_allocations.clear();
+        g_carried = 0;
         g_heapFails = false;
         mf_resizeBlock = countingResize;
         mf_msgReset();
@@ -75,16 +79,17 @@ TEST_F(MessageBufferTest, ResetKeepsTheBlockAndASufficientBlockIsReused) {
     EXPECT_EQ(capacity, mf_msgCapacity);
 }
 
+// Doubling carries each stored byte over fewer than once on average: the
+// bytes carried by all growths together stay below the bytes collected.
 TEST_F(MessageBufferTest, CollectingNBytesCopiesLinearly) {
-    add(1 << 20);
-    std::size_t allocated = 0;
-    for (std::size_t size : g_allocations) allocated += size;
-    EXPECT_LE(allocated, 2u * static_cast<std::size_t>(mf_msgCapacity));
+    freshBuffer();
+    constexpr std::size_t kBytes = std::size_t{1} << 20;
+    add(static_cast<int>(kBytes));
+    ASSERT_GT(g_allocations.size(), 10u);
+    EXPECT_LT(g_carried, kBytes);
     EXPECT_EQ(0, mf_msgCapacity % 128);
 }
 
-// Both growths fail alike: the first, from no block, and a later one, which
-// resizes the block holding the stored bytes.
 // Past 2 MiB the block's pages are advised to be huge: the advice must not
 // cost a stored byte, through every growth that follows.
 TEST_F(MessageBufferTest, ALargeBlockKeepsEveryByte) {
@@ -96,6 +101,8 @@ TEST_F(MessageBufferTest, ALargeBlockKeepsEveryByte) {
     for (int i = 0; i < kBytes; ++i) ASSERT_EQ((1 + i) & 0xFF, mf_msgData()[i]) << "at " << i;
 }
 
+// Both growths fail alike: the first, from no block, and a later one, which
+// resizes the block holding the stored bytes.
 TEST_F(MessageBufferTest, AFailingHeapFailsTheReadAndLeavesTheBufferIntact) {
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "first growth" : "later growth");

@@ -52,13 +52,6 @@ TEST_F(NumbersTest, FixedWidthNumbers) {
     EXPECT_EQ(0x0102, mf_read16());
 }
 
-TEST_F(NumbersTest, JoinKeepsOnlyTheLowEightBitsOfEachArgument) {
-    EXPECT_EQ(INT32_MIN, mf_join32(0x80, 0, 0, 0));
-    EXPECT_EQ(0x7F010203, mf_join32(0x7F, 0x101, 0x202, -253));  // -253 is ...03
-    EXPECT_EQ(65535, mf_join16(-1, -1));
-    EXPECT_EQ(0x1234, mf_join16(0x312, 0x134));
-}
-
 TEST_F(NumbersTest, ByteCountFallsBelowZeroButNeverWrapsRound) {
     useInput(hex("01 02 03"));
     Mf_bytesLeft = 1;

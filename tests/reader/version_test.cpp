@@ -1,17 +1,23 @@
-// The header's version macros against the project's version.
+// The header's version macros against the version string that CMake's
+// project() holds, passed in as MF_PROJECT_VERSION.
 #include "midi_reader.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstdio>
 
-// The number must work in the preprocessor, where callers compare it.
-#if !(MF_VERSION >= 0 && MF_VERSION == MF_VERSION_MAJOR * 1000000L + MF_VERSION_MINOR * 1000L + MF_VERSION_PATCH)
-#error "MF_VERSION does not combine the three parts"
+// Callers compare the number in #if: it must be a plain integer expression.
+#if !defined(MF_VERSION) || MF_VERSION < 0
+#error "MF_VERSION is not a number the preprocessor can compare"
 #endif
 
 TEST(VersionTest, TheHeaderCarriesTheProjectVersion) {
-    const std::string parts = std::to_string(MF_VERSION_MAJOR) + "." + std::to_string(MF_VERSION_MINOR) +
-                              "." + std::to_string(MF_VERSION_PATCH);
-    EXPECT_EQ(MF_PROJECT_VERSION, parts);
+    long major = -1, minor = -1, patch = -1;
+    ASSERT_EQ(3, std::sscanf(MF_PROJECT_VERSION, "%ld.%ld.%ld", &major, &minor, &patch))
+        << MF_PROJECT_VERSION;
+    EXPECT_EQ(major, MF_VERSION_MAJOR);
+    EXPECT_EQ(minor, MF_VERSION_MINOR);
+    EXPECT_EQ(patch, MF_VERSION_PATCH);
+    // 1.2.3 is 1002003, so that a later version is always a larger number.
+    EXPECT_EQ(major * 1000000 + minor * 1000 + patch, MF_VERSION) << MF_PROJECT_VERSION;
 }

@@ -3,14 +3,14 @@
 every record against midicsv, the independent MIDI-to-CSV converter that the
 corpus test of miditext uses, read by the same rules (smf_scan.py).
 
-midiscan skips bytes ahead of the header tag, so each file is given to
-midicsv from its first "MThd" on. A file whose reading by the two rule sets
-can part (smf_scan classes it) is not compared. Every other file must agree
-record by record (track, tick, type and data bytes, in order), and where
-midicsv fails the file, midiscan must fail it after the same records with
-the reader's message for that fault:
-  no "MThd" anywhere            EOF while expecting MThd
-  "Track N header is invalid."  expecting MTrk
+midiscan skips bytes ahead of the header tag, when the tag begins within the
+first 64 KiB, so each file is given to midicsv from its first "MThd" on. A
+file whose reading by the two rule sets can part (smf_scan classes it) is not
+compared. Every other file must agree record by record (track, tick, type and
+data bytes, in order), and where midicsv fails the file, midiscan must fail it
+after the same records with the reader's message for that fault:
+  no "MThd" in the first 64 KiB   EOF while expecting MThd
+  "Track N header is invalid."    expecting MTrk
 
 Exit status: 0 when every compared file agrees, 1 otherwise, 77 (skipped)
 when the corpus or midicsv is absent.
@@ -36,6 +36,7 @@ import midicsv_text  # noqa: E402
 import smf_scan  # noqa: E402
 
 SKIP = 77
+MOST_LEADING_BYTES = 1 << 16  # where the header tag may begin, at most
 BATCH = 200  # files per midiscan process
 _TEXT_RECORDS = {
     b"Text_t": 1, b"Copyright_t": 2, b"Title_t": 3, b"Instrument_name_t": 4,
@@ -67,7 +68,7 @@ def expected_reading(path: str, midicsv: str):
     ('problem', text)."""
     data = Path(path).read_bytes()
     start = data.find(b"MThd")
-    if start < 0:
+    if start < 0 or start > MOST_LEADING_BYTES:
         return ("compare", [], "EOF while expecting MThd")
     data = data[start:]
     departure = smf_scan.classify(data)

@@ -114,12 +114,13 @@ std::string hex(const std::string &bytes) {
 
 // One record as the formats define it, from the whole text decoded and
 // escaped at once.
-std::string expectedRecord(const std::string &decoded, const std::string &raw, bool json, bool withHex) {
+std::string expectedRecord(const std::string &decoded, const std::string &raw, const std::string &encoding,
+                           bool json, bool withHex) {
     std::string out;
     if (json) {
         out = "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":null,\"type\":5,\"kind\":\"lyric\",\"text\":\"";
         scan::appendJsonString(out, decoded);
-        out += '"';
+        out += "\",\"encoding\":\"" + encoding + '"';
         if (withHex) out += ",\"hex\":\"" + hex(raw) + '"';
         return out + "}\n";
     }
@@ -139,11 +140,13 @@ std::size_t growthOf(const Seed &seed, const TextDecoder &decoder, bool json) {
 // Text lengths about each edge that a seed's path has: the largest record
 // that the output's buffer holds whole and one byte more, the decoder's
 // slice, and ends of the writer's slices.
-std::vector<std::size_t> edgeLengths(const Seed &seed, const TextDecoder &decoder, bool json, bool withHex) {
+std::vector<std::size_t> edgeLengths(const Seed &seed, const TextDecoder &decoder, bool json, bool withHex,
+                                     const std::string &encoding) {
     const std::size_t prefix = json ? std::string("{\"file\":\"F\",\"track\":0,\"tick\":").size()
                                     : std::string("F\t0\t").size();
+    const std::size_t named = json ? encoding.size() : 0;
     const std::size_t perByte = growthOf(seed, decoder, json) + (withHex ? 2 : 0);
-    const std::size_t whole = (Output::kSize - prefix - scan::kRecordFieldsMost) / perByte;
+    const std::size_t whole = (Output::kSize - prefix - named - scan::kRecordFieldsMost) / perByte;
     std::vector<std::size_t> lengths = {whole - 1, whole, whole + 1};
     for (std::size_t slices : {std::size_t{16}, std::size_t{17}})
         for (std::size_t slice : {RecordWriter::kTextSlice, TextDecoder::kSliceBytes})
@@ -161,7 +164,12 @@ TEST(LongTextTest, RecordsWrittenInSlicesAsWhole) {
         if (!decoder) continue;
         for (bool json : {false, true}) {
             for (bool withHex : {false, true}) {
-                for (std::size_t length : edgeLengths(seed, *decoder, json, withHex)) {
+                // The set that JSON names: ASCII for a text of ASCII alone.
+                const auto *seedBytes = reinterpret_cast<const unsigned char *>(seed.bytes.data());
+                const std::string encoding = seed.set == nullptr                          ? "UTF-8"
+                                             : scan::isAscii(seedBytes, seed.bytes.size()) ? "ASCII"
+                                                                                           : decoder->name();
+                for (std::size_t length : edgeLengths(seed, *decoder, json, withHex, encoding)) {
                     SCOPED_TRACE(std::string(seed.name) + (json ? " json" : " tsv") + (withHex ? " hex, " : ", ") +
                                  std::to_string(length) + " bytes");
                     const std::string text = repeated(seed.bytes, length);
@@ -181,7 +189,7 @@ TEST(LongTextTest, RecordsWrittenInSlicesAsWhole) {
                         // left the buffer.
                         for (int i = 0; i < 2; ++i) {
                             if (seed.set == nullptr) {
-                                writer.write(event, scan::EventTime{}, text);
+                                writer.write(event, scan::EventTime{}, text, "UTF-8");
                             } else {
                                 std::string scratch;
                                 writer.write(event, scan::EventTime{}, *decoder, scratch);
@@ -189,7 +197,7 @@ TEST(LongTextTest, RecordsWrittenInSlicesAsWhole) {
                         }
                         out->flush();
                     }
-                    const std::string record = expectedRecord(decoded, text, json, withHex);
+                    const std::string record = expectedRecord(decoded, text, encoding, json, withHex);
                     EXPECT_TRUE(captured == record + record)
                         << captured.size() << " bytes, not " << 2 * record.size();
                 }

@@ -1,11 +1,11 @@
 // midiscan's number formatting against the standard library's, over every
-// digit count and the edges where the fast paths hand over.
+// digit count and the edges where the fast paths hand over; its seconds
+// against hand-worked values and the rounding rule itself.
 #include "number_format.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -107,20 +107,80 @@ std::string fixed6(const scan::EventTime &time) {
     return buffer;
 }
 
-// numerator / denominator microseconds to the nearest microsecond by plain
-// integer division, a tie as printf rounds the seconds' double.
-std::string fixed6Reference(const scan::EventTime &time) {
-    std::uint64_t micros = time.numerator / time.denominator;
-    const std::uint64_t remainder = time.numerator % time.denominator;
-    const std::uint64_t rest = time.denominator - remainder;
-    char buffer[400];
-    if (remainder == rest) {
-        std::snprintf(buffer, sizeof buffer, "%.6f", time.seconds());
-        return buffer;
+constexpr std::uint64_t k2To59 = std::uint64_t{1} << 59;
+constexpr std::uint64_t k2To60 = std::uint64_t{1} << 60;
+
+TEST(NumberFormatTest, Fixed6WorkedValues) {
+    // numerator / denominator microseconds, worked by hand: the nearest
+    // microsecond, and a tie (exactly half way) as printf("%.6f") writes the
+    // seconds' double.
+    struct Case {
+        std::uint64_t numerator, denominator;
+        const char *out;
+    };
+    const Case cases[] = {
+        {0, 1, "0.000000"},
+        {1, 1, "0.000001"},
+        {1000000, 1, "1.000000"},
+        {48000000, 96, "0.500000"},        // 96 ticks at 500000 us a quarter, division 96
+        {100000000, 2997 * 80, "0.000417"},  // one tick at 29.97 frames of 80: 417.08 us
+        {123456789250000, 1000000, "123.456789"},
+        {1, 3, "0.000000"},  // 0.33 us, down
+        {2, 3, "0.000001"},  // 0.67 us, up
+        {1, 4, "0.000000"},  // 0.25 us
+        {3, 4, "0.000001"},  // 0.75 us
+        {2999999, 3, "1.000000"},    // 999999.67 us: up into the next second
+        {29999999, 3, "10.000000"},  // up into a second digit of seconds
+        {UINT64_MAX, 1, "18446744073709.551615"},  // the double holds only ...550781
+        {UINT64_MAX, 3, "6148914691236.517205"},   // 6148914691236517205.0 us
+        {UINT64_MAX, k2To60, "0.000016"},           // 15.99999999999999999913 us
+        // Either side of half a microsecond, closer than a double can tell:
+        // the double of each is 5e-7 exactly as of 1 / 2.
+        {k2To59 - 1, k2To60, "0.000000"},
+        {k2To59 + 1, k2To60, "0.000001"},
+        // Ties: the double's binary value lies a little below or above.
+        {1, 2, "0.000000"},        // 4.99999999999999977e-7
+        {3, 2, "0.000002"},        // 1.50000000000000004e-6
+        {5, 2, "0.000003"},        // 2.50000000000000020e-6
+        {2000001, 2, "1.000001"},  // 1.00000050000000007
+        {5 * k2To60 + k2To59, k2To60, "0.000005"},  // 5.49999999999999986e-6
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.numerator) + " / " + std::to_string(c.denominator));
+        const scan::EventTime time = exact(c.numerator, c.denominator);
+        EXPECT_EQ(c.out, fixed6(time));
+        char alone[400];
+        EXPECT_EQ(c.out, std::string(alone, scan::formatFixed6(alone, time)));
     }
-    if (remainder > rest) ++micros;
-    std::snprintf(buffer, sizeof buffer, "%" PRIu64 ".%06" PRIu64, micros / 1000000, micros % 1000000);
-    return buffer;
+}
+
+__extension__ typedef unsigned __int128 Wide;
+
+// Whether `out` is numerator / denominator microseconds rounded as a time is
+// written: whole seconds without leading zeros, a point and six decimals, whose
+// microseconds lie less than half a microsecond from the exact value, or, at a
+// tie, as printf("%.6f") writes the seconds' double (which, past 2^53
+// microseconds, may lie further off).
+::testing::AssertionResult isRounded(const std::string &out, const scan::EventTime &time) {
+    const std::size_t point = out.find('.');
+    const bool digitsOnly = out.find_first_not_of("0123456789.") == std::string::npos;
+    if (point == std::string::npos || point == 0 || !digitsOnly || out.size() != point + 7 ||
+        out.find('.', point + 1) != std::string::npos || (out[0] == '0' && point > 1))
+        return ::testing::AssertionFailure() << "\"" << out << "\" is not seconds with six decimals";
+    Wide micros = 0;
+    for (char c : out)
+        if (c != '.') micros = micros * 10 + static_cast<unsigned>(c - '0');
+    const Wide n = time.numerator, d = time.denominator;
+    const Wide product = micros * d;
+    const Wide distance = product > n ? product - n : n - product;
+    if (2 * (n % d) == d) {
+        char printed[400];
+        std::snprintf(printed, sizeof printed, "%.6f", time.seconds());
+        if (out == printed) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "a tie gives \"" << out << "\", printf \"" << printed << "\"";
+    }
+    if (2 * distance < d) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << out << "\" is not the nearest microsecond";
 }
 
 TEST(NumberFormatTest, Fixed6RoundsTheExactFraction) {
@@ -142,11 +202,11 @@ TEST(NumberFormatTest, Fixed6RoundsTheExactFraction) {
     for (std::uint64_t denominator : denominators)
         for (std::uint64_t numerator : numerators) {
             const scan::EventTime time = exact(numerator, denominator);
-            ASSERT_EQ(fixed6(time), fixed6Reference(time)) << numerator << " / " << denominator;
+            ASSERT_TRUE(isRounded(fixed6(time), time)) << numerator << " / " << denominator;
             // The same time as a multiple: the tie cases of each denominator.
             if (numerator < UINT64_MAX / 2 / denominator) {
                 const scan::EventTime tie = exact(numerator * denominator * 2 + denominator, denominator * 2);
-                ASSERT_EQ(fixed6(tie), fixed6Reference(tie)) << tie.numerator << " / " << tie.denominator;
+                ASSERT_TRUE(isRounded(fixed6(tie), tie)) << tie.numerator << " / " << tie.denominator;
             }
         }
 }

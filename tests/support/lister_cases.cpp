@@ -16,26 +16,31 @@ namespace {
 
 const Bytes kNonPrintable = hex("00 09 0a 0d 1b 7f 80 ff");
 
-// Texts of every length from 1 to 17, each byte taken in turn from the edges
-// of the printable range, so that every length the printer handles apart
-// meets every kind of byte in every place; and the lines they must give.
+// Texts of every length from 1 to 17, across each length class of the
+// printer's two paths (the word that a text of 1 to 7 bytes takes into the
+// block, and the copy by classes below 4, 8 and 16 and from 16 on that every
+// text takes on a terminal), with each byte from the edges of the printable
+// range in every place: seven texts of each length, the edges rotated by one
+// place from each to the next.
 const Bytes kEdges = hex("1f 20 41 7e 7f 80 ff");
 Bytes textsOfEveryLength() {
     Bytes events;
-    for (std::size_t length = 1, next = 0; length <= 17; ++length) {
-        Bytes letters;
-        for (std::size_t i = 0; i < length; ++i) letters.push_back(kEdges[next++ % kEdges.size()]);
-        events = events + meta(0, 0x01, letters);
-    }
+    for (std::size_t length = 1; length <= 17; ++length)
+        for (std::size_t turn = 0; turn < kEdges.size(); ++turn) {
+            Bytes letters;
+            for (std::size_t i = 0; i < length; ++i) letters.push_back(kEdges[(turn + i) % kEdges.size()]);
+            events = events + meta(0, 0x01, letters);
+        }
     return smf({events});
 }
 std::string linesOfEveryLength() {
     const std::string shown = "? A~???";
     std::string out;
-    for (std::size_t length = 1, next = 0; length <= 17; ++length) {
-        for (std::size_t i = 0; i < length; ++i) out += shown[next++ % shown.size()];
-        out += kLineEnd;
-    }
+    for (std::size_t length = 1; length <= 17; ++length)
+        for (std::size_t turn = 0; turn < shown.size(); ++turn) {
+            for (std::size_t i = 0; i < length; ++i) out += shown[(turn + i) % shown.size()];
+            out += kLineEnd;
+        }
     return out;
 }
 

@@ -30,6 +30,8 @@ Bytes hex(std::string_view text) {
 
 Bytes ascii(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
+std::string str(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 Bytes operator+(Bytes a, const Bytes &b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

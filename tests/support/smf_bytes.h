@@ -14,8 +14,10 @@ using Bytes = std::vector<unsigned char>;
 // runs to the end of the line: hex("4d 54 68 64  # MThd").
 Bytes hex(std::string_view text);
 
-// The bytes of a string, as they stand.
+// The bytes of a string, as they stand, and back: a file's contents as the
+// scratch-file writers take them.
 Bytes ascii(std::string_view text);
+std::string str(const Bytes &bytes);
 
 Bytes operator+(Bytes a, const Bytes &b);
 
