@@ -15,6 +15,9 @@ for workload in dense lyrics; do
     "$midiscan" -e latin1 --hex "$file" | awk -F'\t' '{ bytes += length($7) / 2 } END { print bytes + 0 }' \
         >"$results/midiscan-$workload.textbytes"
 done
+echo "== midiscan --lrc against --lyrics on lyrics"
+rounds midiscan-lrc "$runs" "$warmup" 0 - - \
+    lyrics "$midiscan --lyrics $data/lyrics.mid" lrc "$midiscan --lrc $data/lyrics.mid"
 echo "== midiscan on the corpus: one process against one miditext per file"
 rounds midiscan-corpus "$corpus_runs" 1 0 - - \
     miditext_per_file "xargs -0 -n1 -a $list $miditext" midiscan_dir "$midiscan $data/corpus"
