@@ -95,14 +95,6 @@ const unsigned char *bytesOf(std::string_view text) {
     return reinterpret_cast<const unsigned char *>(text.data());
 }
 
-template <typename Escape>
-void appendEscaped(std::string &out, std::string_view bytes, std::size_t growth, Escape escape) {
-    const std::size_t start = out.size();
-    out.resize(start + bytes.size() * growth);
-    char *end = escape(&out[start], bytes);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
 }  // namespace
 
 char *hexByte(char *out, const char *prefix, unsigned value) {
@@ -130,20 +122,6 @@ char *escapeTsvPart(char *out, const unsigned char *text, std::size_t &at, std::
 char *escapeJsonPart(char *out, const unsigned char *text, std::size_t &at, std::size_t stop,
                      std::size_t length) {
     return walkJson(out, text, at, stop, length);
-}
-
-void appendTsvField(std::string &out, std::string_view bytes) {
-    appendEscaped(out, bytes, kTsvGrowth, escapeTsv);
-}
-
-void appendJsonString(std::string &out, std::string_view bytes) {
-    appendEscaped(out, bytes, kJsonGrowth, escapeJson);
-}
-
-std::string tsvField(std::string_view bytes) {
-    std::string out;
-    appendTsvField(out, bytes);
-    return out;
 }
 
 }  // namespace scan

@@ -117,7 +117,7 @@ void RecordWriter::startTrack(std::uint32_t track) {
 // Inlined into the path of a whole record, where they are most of the work.
 [[gnu::always_inline]] inline char *RecordWriter::jsonFields(char *at, const TextEvent &event,
                                                              const EventTime &time) {
-    at = decimal(at, event.readerTick(), tickDigits_);
+    at = decimal(at, event.tick, tickDigits_);
     at = copy(at, kJsonSeconds);
     at = time.defined() ? formatShortest(at, time) : copy(at, kNull);
     at = copy(at, kJsonType);
@@ -129,7 +129,7 @@ void RecordWriter::startTrack(std::uint32_t track) {
 
 [[gnu::always_inline]] inline char *RecordWriter::tsvFields(char *at, const TextEvent &event,
                                                             const EventTime &time) {
-    at = decimal(at, event.readerTick(), tickDigits_);
+    at = decimal(at, event.tick, tickDigits_);
     *at++ = '\t';
     if (time.defined()) at = formatFixed6(at, time, secondsDigits_);
     const TypeColumn &column = kTypeColumns[static_cast<std::size_t>(event.type & 0x0F)];

@@ -4,7 +4,7 @@
 #include "field_escape.h"
 #include "number_format.h"
 #include "output.h"
-#include "tempo_map.h"
+#include "event_time.h"
 #include "text_decoder.h"
 #include "text_event.h"
 

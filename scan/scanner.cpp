@@ -1,5 +1,4 @@
 #include "scanner.h"
-#include "lyrics.h"
 #include "midi_reader.h"
 #include "utf8.h"
 
@@ -56,8 +55,19 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
       report_(std::move(report)),
       writer_(out, settings.format == ScanSettings::Format::Json, settings.hex),
       auto_(settings.preferred),
-      holding_(settings.encoding == "auto" || settings.format == ScanSettings::Format::Lyrics),
+      holding_(settings.encoding == "auto" || writesLyrics()),
       autoEncoding_(settings.encoding == "auto") {
+    if (settings.format == ScanSettings::Format::Lrc)
+        lyricsStyle_.times = settings.lrcWords ? LyricsStyle::Times::Syllables : LyricsStyle::Times::Lines;
+    lyricsStyle_.tempo = &tempo_;
+    // A file's title goes out only once it has a line to show.
+    lyricsStyle_.heading = [this] {
+        if (title_.empty()) return;
+        if (titledBefore_) out_.endRecord();
+        titledBefore_ = true;
+        out_.put(title_);
+        out_.endRecord();
+    };
     if (!autoEncoding_) decoder_.open(settings.encoding);
     // Installed once: every file of the run is read by the same hooks.
     Mf_getc = hookByte;
@@ -69,6 +79,7 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
+    Mf_keepRunningStatus = settings.strict ? 0 : 1;
 }
 
 Scanner::~Scanner() {
@@ -100,26 +111,19 @@ void Scanner::begin() {
     return nullptr;
 }
 
-std::uint64_t Scanner::now() {
-    // Mf_currentTime wraps at 32 bits; the difference since the last look,
-    // taken in 32 bits, is the ticks in between.
-    const auto reader = static_cast<std::uint32_t>(Mf_currentTime);
-    tick_ += static_cast<std::uint32_t>(reader - lastReaderTick_);
-    lastReaderTick_ = reader;
-    return tick_;
-}
+// The sum of every delta of the track so far, in 64 bits: no gap between
+// the events looked at loses or gains ticks.
+std::int64_t Scanner::now() { return Mf_currentTime64; }
 
 void Scanner::onHeader(int format, int division) { tempo_.start(format, division); }
 
 void Scanner::onTrackStart() {
     track_ = inTrack_ ? track_ + 1 : 0;
     inTrack_ = true;
-    lastReaderTick_ = 0;
-    tick_ = 0;
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
-    const std::uint64_t tick = now();
+    const std::int64_t tick = now();
     tempo_.addTempo(track_, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
 }
 
@@ -142,9 +146,9 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
     }
     // The held texts would pass auto's sample: the set is settled on them
     // and this one, and the rest of the file is written as it is read
-    // (--lyrics holds on for its own sake).
+    // (--lyrics and --lrc hold on for their own sake).
     chosen_ = &auto_.settle(held_, &event);
-    if (settings_.format == ScanSettings::Format::Lyrics) {
+    if (writesLyrics()) {
         held_.add(event);
         return;
     }
@@ -162,8 +166,8 @@ void Scanner::write(const TextEvent &event) {
 
 void Scanner::writeHeld() {
     if (autoEncoding_) chosen_ = &auto_.settle(held_);
-    if (settings_.format == ScanSettings::Format::Lyrics) {
-        writeLyrics(held_, *chosen_, out_);
+    if (writesLyrics()) {
+        writeLyrics(held_, *chosen_, lyricsStyle_, out_);
         return;
     }
     held_.forEach([&](const TextEvent &event) { write(event); });
@@ -178,22 +182,17 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     readError_ = 0;
     inTrack_ = false;
     track_ = 0;
-    lastReaderTick_ = 0;
-    tick_ = 0;
     holdingNow_ = holding_;
     chosen_ = &decoder_;
     auto_.startFile();
     held_.clear();
     tempo_.start(0, 0);
     writer_.startFile(label);
+    title_.clear();
     if (titled) {
-        if (titledBefore_) out_.endRecord();
-        titledBefore_ = true;
-        std::string title = "==> ";
-        appendTsvField(title, label);
-        title += " <==";
-        out_.put(title);
-        out_.endRecord();
+        title_ = "==> ";
+        appendTsvField(title_, label);
+        title_ += " <==";
     }
 
     std::string failure;

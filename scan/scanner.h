@@ -6,6 +6,7 @@
 #include "header_search.h"
 #include "held_events.h"
 #include "input_file.h"
+#include "lyrics.h"
 #include "output.h"
 #include "record_format.h"
 #include "tempo_map.h"
@@ -22,14 +23,18 @@
 namespace scan {
 
 struct ScanSettings {
-    enum class Format { Tsv, Json, Lyrics };
+    enum class Format { Tsv, Json, Lyrics, Lrc };
     Format format = Format::Tsv;
+    bool lrcWords = false;  // --lrc=words: each syllable's time too
     bool hex = false;
     bool header = false;
     std::array<bool, 16> types{};  // by meta type; index 0 unused
     std::string encoding = "auto";
     // With "auto": the sets it prefers, from `-e auto:SET,SET...`.
     std::vector<std::string> preferred;
+    // Running status ends at meta-events and sysex, as the reader's default
+    // has it; otherwise it goes on across them, as players read files.
+    bool strict = false;
 };
 
 enum class Outcome {
@@ -53,8 +58,9 @@ public:
     // Writes the TSV header line, when asked for.
     void begin();
     // Reads one input, from `in` as opened, named `label` in the output.
-    // `titled`: --lyrics writes the ==> label <== line first. The records
-    // may wait in `out` until it is flushed.
+    // `titled`: --lyrics and --lrc write the ==> label <== line before the
+    // file's first line, when it has any. The records may wait in `out`
+    // until it is flushed.
     Outcome scan(InputFile &in, std::string_view label, bool titled);
 
     // Hook bodies (the reader's hooks are plain functions).
@@ -68,7 +74,10 @@ public:
     const unsigned char *refill();
 
 private:
-    std::uint64_t now();
+    static std::int64_t now();
+    bool writesLyrics() const {
+        return settings_.format == ScanSettings::Format::Lyrics || settings_.format == ScanSettings::Format::Lrc;
+    }
     void writeHeld();
     // A text of a file whose events are held still.
     void hold(const TextEvent &event);
@@ -83,10 +92,12 @@ private:
     TextDecoder *chosen_ = nullptr;  // the current file's set, once it is known
     TempoMap tempo_;
     HeldEvents held_;
-    bool holding_;  // the run holds each file's events (auto, --lyrics)
+    bool holding_;  // the run holds each file's events (auto, --lyrics, --lrc)
     bool holdingNow_ = false;  // the current file's events are held still
     bool autoEncoding_;
     bool titledBefore_ = false;
+    std::string title_;  // the current file's ==> label <== line, when titled
+    LyricsStyle lyricsStyle_;  // its heading writes title_
     std::string decoded_;
 
     // The current input and where the reader is in it.
@@ -95,8 +106,6 @@ private:
     int readError_ = 0;
     bool inTrack_ = false;
     std::uint32_t track_ = 0;
-    std::uint32_t lastReaderTick_ = 0;
-    std::uint64_t tick_ = 0;
 };
 
 }  // namespace scan

@@ -4,6 +4,7 @@
 // broken sequences across every slice boundary.
 #include "held_events.h"
 #include "lyrics.h"
+#include "number_format.h"
 #include "output.h"
 #include "record_format.h"
 #include "text_decoder.h"
@@ -237,11 +238,56 @@ TEST(LongTextTest, LongSyllablesAreWholeLines) {
         std::string captured;
         {
             auto out = std::make_unique<Output>(-1, &captured);
-            scan::writeLyrics(held, decoder, *out);
+            scan::writeLyrics(held, decoder, scan::LyricsStyle{}, *out);
             out->flush();
         }
         const std::string expected = c.line.empty() ? "end\n" : c.line + "\nend\n";
         EXPECT_TRUE(captured == expected) << captured.size() << " bytes, not " << expected.size();
+    }
+}
+
+// With times, a line written out in parts keeps each syllable's tag before
+// its first character but a space, across the parts.
+TEST(LongTextTest, LongLinesKeepTheirTags) {
+    const std::string xs(5000, 'x');
+    const std::string spaces(10000, ' ');
+    const std::string syllables[] = {xs, " y", spaces + "z"};
+    scan::HeldEvents held;
+    for (std::size_t i = 0; i < 3; ++i)
+        held.add({0, static_cast<std::int64_t>(96 * i), 5,
+                  reinterpret_cast<const unsigned char *>(syllables[i].data()), syllables[i].size()});
+    scan::TempoMap tempo;
+    tempo.start(1, 96);
+    const auto stamp = [&](char open, std::int64_t tick, char close) {
+        char text[40];
+        char *end = scan::formatLrcTime(text, tempo.at(0, tick));
+        return open + std::string(text, end) + close;
+    };
+    struct Case {
+        scan::LyricsStyle::Times times;
+        std::string out;
+    };
+    const Case cases[] = {
+        {scan::LyricsStyle::Times::None, xs + " y" + spaces + "z\n"},
+        {scan::LyricsStyle::Times::Lines, stamp('[', 0, ']') + xs + " y" + spaces + "z\n"},
+        {scan::LyricsStyle::Times::Syllables, stamp('[', 0, ']') + stamp('<', 0, '>') + xs + " " +
+                                                  stamp('<', 96, '>') + "y" + spaces + stamp('<', 192, '>') +
+                                                  "z\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.times));
+        TextDecoder decoder;
+        scan::LyricsStyle style;
+        style.times = c.times;
+        style.tempo = &tempo;
+        std::string captured;
+        {
+            auto out = std::make_unique<Output>(-1, &captured);
+            scan::writeLyrics(held, decoder, style, *out);
+            out->flush();
+        }
+        EXPECT_TRUE(captured == c.out) << captured.substr(0, 40) << "... " << captured.size() << " bytes, not "
+                                       << c.out.size();
     }
 }
 
