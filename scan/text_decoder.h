@@ -9,6 +9,16 @@
 
 namespace scan {
 
+// Where TextDecoder::decodeInSlices() hands the UTF-8 it makes.
+class Utf8Sink {
+public:
+    // `length` bytes of UTF-8 that end on a character boundary.
+    virtual void take(const char *utf8, std::size_t length) = 0;
+
+protected:
+    ~Utf8Sink() = default;
+};
+
 class TextDecoder {
 public:
     TextDecoder();
@@ -29,6 +39,16 @@ public:
     // The decoded text: the bytes themselves where decoding leaves them as
     // they are (ASCII, valid UTF-8 in UTF-8), else decoded into `scratch`.
     std::string_view view(const unsigned char *data, std::size_t length, std::string &scratch);
+    // As decode(), for a text of any length in a fixed amount of memory: the
+    // text is decoded a slice of kSliceBytes at a time, and its UTF-8 goes to
+    // `sink` in pieces of a bounded size, each ending on a character boundary.
+    // A multi-byte sequence that the end of a slice cuts is carried into the
+    // next slice, and a stateful set keeps its state from slice to slice, so
+    // that the pieces joined are what decode() appends.
+    void decodeInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink);
+    static constexpr std::size_t kSliceBytes = 1 << 12;
+    // The most bytes of one piece that the decoder fills itself.
+    static constexpr std::size_t kPieceBytes = 1 << 14;
 
     // ASCII letters, digits, space and line end decode to themselves: so in
     // Shift-JIS (whose 0x5C is a yen sign), not in UTF-16 or EBCDIC.
@@ -46,6 +66,8 @@ private:
     // decode() past the paths shared by every platform: a set other than
     // UTF-8, and a text with a byte above 0x7F (or a set that moves ASCII).
     void decodeInSet(const unsigned char *data, std::size_t length, std::string &out);
+    // decodeInSlices() for a set that the platform's converter decodes.
+    void convertInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink);
 
     std::string name_;
     bool utf8_ = true;
