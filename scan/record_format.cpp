@@ -295,7 +295,9 @@ void RecordWriter::write(const TextEvent &event, const EventTime &time, TextDeco
                          std::string &scratch) {
     // Only JSON names the set; a text of ASCII alone reads the same in any.
     std::string_view encoding;
-    if (json_) encoding = isAscii(event.data, event.length) ? std::string_view("ASCII") : decoder.name();
+    if (json_)
+        encoding = decoder.keepsAscii() && isAscii(event.data, event.length) ? std::string_view("ASCII")
+                                                                            : decoder.name();
     if (!decoder.bytewise()) {
         // A long text is decoded a slice at a time, straight into the
         // output; a short one whole, into `scratch`.

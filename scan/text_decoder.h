@@ -19,6 +19,12 @@ protected:
     ~Utf8Sink() = default;
 };
 
+// Seven-bit texts that a stateful set (ISO-2022-JP, ISO-2022-KR, HZ, UTF-7)
+// reads as other characters. Only in a set that reads each of them as itself
+// does a text of ASCII bytes read as itself.
+inline constexpr std::string_view kShiftProbes[] = {
+    "\x1b$BF|\x1b(B", "\x1b$)C\x0e" "F|\x0f", "~{F|~}", "+AGE-"};
+
 class TextDecoder {
 public:
     TextDecoder();
@@ -53,6 +59,9 @@ public:
     // ASCII letters, digits, space and line end decode to themselves: so in
     // Shift-JIS (whose 0x5C is a yen sign), not in UTF-16 or EBCDIC.
     bool keepsAsciiLetters() const { return lettersKept_; }
+    // A text of bytes below 0x80 reads as itself: not in a stateful set, nor
+    // in one that moves ASCII.
+    bool keepsAscii() const { return asciiCompatible_; }
     // A set of one byte per character with no state (latin1, cp1251, ...):
     // then byteText(c) is what byte `c` alone decodes to (U+FFFD when invalid).
     bool bytewise() const { return table_ != nullptr; }

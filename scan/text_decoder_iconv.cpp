@@ -129,6 +129,12 @@ bool TextDecoder::open(const std::string &name) {
                                                    [](char a, unsigned char b) {
                                                        return static_cast<unsigned char>(a) == b;
                                                    });
+    for (std::string_view shift : kShiftProbes) {
+        if (!asciiCompatible_) break;
+        check.clear();
+        convert(cd, reinterpret_cast<const unsigned char *>(shift.data()), shift.size(), check);
+        asciiCompatible_ = check == shift;
+    }
     constexpr char kLetters[] = "AZaz09 \n";
     check.clear();
     convert(cd, reinterpret_cast<const unsigned char *>(kLetters), sizeof kLetters - 1, check);

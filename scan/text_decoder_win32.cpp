@@ -146,6 +146,12 @@ bool TextDecoder::open(const std::string &name) {
         asciiCompatible_ = MultiByteToWideChar(page, 0, &letter, 1, &wide, 1) == 1 && wide == L'A';
     }
     lettersKept_ = asciiCompatible_;
+    for (std::string_view shift : kShiftProbes) {
+        if (!asciiCompatible_ || utf8_) break;
+        std::string check;
+        appendConverted(page, shift.data(), shift.size(), check);
+        asciiCompatible_ = check == shift;
+    }
     CPINFO info{};
     converter_->maxCharSize = !utf8_ && GetCPInfo(page, &info) != 0 ? info.MaxCharSize : 4;
     return true;

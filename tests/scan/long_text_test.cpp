@@ -165,10 +165,11 @@ TEST(LongTextTest, RecordsWrittenInSlicesAsWhole) {
         if (!decoder) continue;
         for (bool json : {false, true}) {
             for (bool withHex : {false, true}) {
-                // The set that JSON names: ASCII for a text of ASCII alone.
+                // The set that JSON names: ASCII for a text of ASCII alone, in a set
+                // that reads ASCII as itself.
                 const auto *seedBytes = reinterpret_cast<const unsigned char *>(seed.bytes.data());
                 const std::string encoding = seed.set == nullptr                          ? "UTF-8"
-                                             : scan::isAscii(seedBytes, seed.bytes.size()) ? "ASCII"
+                                             : decoder->keepsAscii() && scan::isAscii(seedBytes, seed.bytes.size()) ? "ASCII"
                                                                                            : decoder->name();
                 for (std::size_t length : edgeLengths(seed, *decoder, json, withHex, encoding)) {
                     SCOPED_TRACE(std::string(seed.name) + (json ? " json" : " tsv") + (withHex ? " hex, " : ", ") +
