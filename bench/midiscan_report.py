@@ -63,6 +63,10 @@ def main():
         check(f"{workload}: peak RSS MiB with -e latin1", rss_latin1, "<= 4", rss_latin1 <= 4)
         check(f"{workload}: peak RSS MiB with auto", rss_auto, f"<= {4 + 2 * text:.1f}",
               rss_auto <= 4 + 2 * text)
+    lrc = rounds(results, "midiscan-lrc")
+    lrc_times = {command: median(values) for command, values in lrc.items()}
+    lrc_ratio = ratio(lrc, "lrc", "lyrics")
+    check("lyrics: midiscan --lrc / --lyrics", lrc_ratio, "<= 1.2", lrc_ratio <= 1.2)
     corpus = rounds(results, "midiscan-corpus")
     c = {command: median(values) for command, values in corpus.items()}
     speedup = ratio(corpus, "miditext_per_file", "midiscan_dir")
@@ -74,6 +78,10 @@ def main():
     print("\n".join(rows))
     print(f"| corpus | {c['miditext_per_file']:.3f} (per file) | {c['midiscan_dir']:.3f} (DIR) "
           f"| {1 / speedup:.3f} | | | | | |")
+    print()
+    print("| workload | midiscan --lyrics s | midiscan --lrc s | × --lyrics |")
+    print("|---|--:|--:|--:|")
+    print(f"| lyrics | {lrc_times['lyrics']:.3f} | {lrc_times['lrc']:.3f} | {lrc_ratio:.2f} |")
     print()
     print("Times are medians of the rounds; each ratio is the median of its per-round ratios.")
     print()

@@ -1,5 +1,7 @@
 // midiscan: every text event of many MIDI files, with its file, track, time
 // and type, decoded to UTF-8, in one process.
+#include "field_escape.h"
+#include "name_list.h"
 #include "options.h"
 #include "scanner.h"
 #include "walk.h"
@@ -19,11 +21,13 @@ namespace {
 constexpr int kMalformed = 1;
 constexpr int kTrouble = 2;  // unreadable input, bad option or failed output
 
+// The name escaped as in the FILE column: one message is one line, and
+// nothing in it reaches a terminal as a control sequence.
 void report(std::string_view name, std::string_view message) {
-    std::fprintf(stderr, "midiscan: %.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
-                 static_cast<int>(message.size()), message.data());
+    const std::string shown = scan::tsvField(name);
+    std::fprintf(stderr, "midiscan: %s: %.*s\n", shown.c_str(), static_cast<int>(message.size()),
+                 message.data());
 }
-
 
 }  // namespace
 
@@ -32,22 +36,40 @@ int main(int argc, char **argv) {
     if (parsed.exitNow) return *parsed.exitNow;
     const scan::CommandLine &line = parsed.line;
 
-    int status = 0;
-    std::vector<scan::Input> inputs;
-    if (line.operands.empty()) inputs.push_back({true, {}, "-"});
-    for (const std::string &operand : line.operands)
-        if (!scan::addInputs(operand, inputs, report)) status = kTrouble;
-
 #if defined(_WIN32)
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    int status = 0;
+    std::vector<scan::Input> inputs;
+    if (line.operands.empty() && line.lists.empty()) inputs.push_back({true, {}, "-"});
+    for (const std::string &operand : line.operands)
+        if (!scan::addInputs(operand, inputs, report)) status = kTrouble;
+    // Each list is read whole before any input: one that cannot be read
+    // ends the run before a partial scan.
+    for (const std::string &list : line.lists) {
+        std::vector<std::string> names;
+        if (const int error = scan::readNameList(list, line.nulSeparated, names); error != 0) {
+            report(list, std::strerror(error));
+            return kTrouble;
+        }
+        for (const std::string &name : names) {
+            if (name == "-" && list == "-") {
+                report(name, "standard input is the list of names");
+                status = kTrouble;
+                continue;
+            }
+            if (!scan::addInputs(name, inputs, report)) status = kTrouble;
+        }
+    }
     scan::Output out(fileno(stdout));
     scan::Scanner scanner(line.settings, out, report);
     scanner.begin();
-    // As head(1) does, --lyrics names each file when there is more than one.
-    const bool titled =
-        line.settings.format == scan::ScanSettings::Format::Lyrics && inputs.size() > 1;
+    // As head(1) does, --lyrics and --lrc name each file when there is more
+    // than one.
+    const bool titled = (line.settings.format == scan::ScanSettings::Format::Lyrics ||
+                         line.settings.format == scan::ScanSettings::Format::Lrc) &&
+                        inputs.size() > 1;
     // Standard input has an input of its own, so that what one use of it
     // leaves is there for the next.
     scan::InputFile file;

@@ -1,7 +1,7 @@
 // Times as the record formats write them, straight into a buffer.
 #pragma once
 
-#include "tempo_map.h"
+#include "event_time.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +24,11 @@ char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess);
 // a whole number, so that JSON shows a number with a fraction. Needs room
 // for 32.
 char *formatShortest(char *out, const EventTime &time);
+
+// The time as LRC writes it, "mm:ss.xx": rounded down to hundredths of a
+// second, the minutes in two digits or as many more as they need. The time
+// must be defined. Needs room for 32.
+char *formatLrcTime(char *out, const EventTime &time);
 
 // A whole number in decimal; needs room for 20 characters (bytes past the
 // number may be written).

@@ -1,5 +1,4 @@
 #include "scanner.h"
-#include "lyrics.h"
 #include "midi_reader.h"
 #include "utf8.h"
 
@@ -18,11 +17,6 @@ namespace {
 struct ReadFailure {
     std::string message;  // copied: the reader's text lives only during the call
 };
-
-// How many bytes of text the detector is fed at most, and in blocks of what
-// size.
-constexpr std::size_t kDetectorSample = 1 << 18;
-constexpr std::size_t kDetectorBlock = 1 << 16;
 
 // Standard output took no more bytes: the scan of the file stops at once.
 struct OutputStopped {};
@@ -45,8 +39,20 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
       out_(out),
       report_(std::move(report)),
       writer_(out, settings.format == ScanSettings::Format::Json, settings.hex),
-      holding_(settings.encoding == "auto" || settings.format == ScanSettings::Format::Lyrics),
+      auto_(settings.preferred),
+      holding_(settings.encoding == "auto" || writesLyrics()),
       autoEncoding_(settings.encoding == "auto") {
+    if (settings.format == ScanSettings::Format::Lrc)
+        lyricsStyle_.times = settings.lrcWords ? LyricsStyle::Times::Syllables : LyricsStyle::Times::Lines;
+    lyricsStyle_.tempo = &tempo_;
+    // A file's title goes out only once it has a line to show.
+    lyricsStyle_.heading = [this] {
+        if (title_.empty()) return;
+        if (titledBefore_) out_.endRecord();
+        titledBefore_ = true;
+        out_.put(title_);
+        out_.endRecord();
+    };
     if (!autoEncoding_) decoder_.open(settings.encoding);
     // Installed once: every file of the run is read by the same hooks, and
     // by none that an earlier user of the reader in this process left.
@@ -62,6 +68,7 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
+    Mf_keepRunningStatus = settings.strict ? 0 : 1;
 }
 
 Scanner::~Scanner() {
@@ -73,39 +80,49 @@ void Scanner::begin() {
 }
 
 std::size_t Scanner::nextBlock(const unsigned char **block) {
-    ByteWindow &unread = in_->unread();
-    if (unread.at == unread.end && !in_->refill()) {
+    if (handed_) {
+        // The reader has taken the whole of the block it was handed.
+        window_.at = window_.end;
+        if (headerSearch_.searching()) {
+            switch (headerSearch_.atEnd(window_)) {
+            case HeaderSearch::Next::More: return hand(block);
+            case HeaderSearch::Next::Stop: return 0;
+            case HeaderSearch::Next::Read: break;
+            }
+        }
+    } else if (window_.at != window_.end) {
+        return hand(block);
+    }
+    in_->unread() = window_;
+    if (!in_->refill()) {
         if (in_->error() != 0 && readError_ == 0) readError_ = in_->error();
         return 0;
     }
-    // Handed to the reader whole: what it leaves of the block comes back
-    // through Mf_blockUnread when the read is over.
-    *block = unread.at;
-    const auto length = static_cast<std::size_t>(unread.end - unread.at);
-    unread.at = unread.end;
-    return length;
+    window_ = in_->unread();
+    headerSearch_.cut(window_);
+    return hand(block);
 }
 
-std::uint64_t Scanner::now() {
-    // Mf_currentTime wraps at 32 bits; the difference since the last look,
-    // taken in 32 bits, is the ticks in between.
-    const auto reader = static_cast<std::uint32_t>(Mf_currentTime);
-    tick_ += static_cast<std::uint32_t>(reader - lastReaderTick_);
-    lastReaderTick_ = reader;
-    return tick_;
+std::size_t Scanner::hand(const unsigned char **block) {
+    // What the reader leaves of it comes back through Mf_blockUnread.
+    handed_ = true;
+    *block = window_.at;
+    return static_cast<std::size_t>(window_.end - window_.at);
 }
+
+// The sum of every delta of the track so far, in 64 bits: no gap between
+// the events looked at loses or gains ticks.
+std::int64_t Scanner::now() { return Mf_currentTime64; }
 
 void Scanner::onHeader(int format, int division) { tempo_.start(format, division); }
 
 void Scanner::onTrackStart() {
     track_ = inTrack_ ? track_ + 1 : 0;
     inTrack_ = true;
-    lastReaderTick_ = 0;
-    tick_ = 0;
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
-    const std::uint64_t tick = now();
+    const std::int64_t tick = now();
     tempo_.addTempo(track_, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
 }
 
@@ -122,99 +139,60 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
 
 // Out of line: the path of a text written at once then saves fewer registers.
 [[gnu::noinline]] void Scanner::hold(const TextEvent &event) {
-    held_.add(event);
-    if (autoEncoding_ && sample(event) && settings_.format != ScanSettings::Format::Lyrics) {
-        // The set is known before the end: what is held goes out, and the
-        // rest of the file is written as it is read.
-        writeHeld();
-        held_.clear();
-        holdingNow_ = false;
-        if (out_.failed()) throw OutputStopped{};
-    }
-}
-
-TextDecoder *Scanner::decoderFor(const std::string &name) {
-    for (auto &entry : decoders_)
-        if (entry.first == name) return entry.second.get();
-    auto decoder = std::make_unique<TextDecoder>();
-    if (!decoder->open(name)) return nullptr;
-    decoders_.emplace_back(name, std::move(decoder));
-    return decoders_.back().second.get();
-}
-
-bool Scanner::sample(const TextEvent &event) {
-    if (!allUtf8_ && sample_.size() >= kDetectorSample) return true;
-    if (isAscii(event.data, event.length)) return false;
-    if (allUtf8_) allUtf8_ = isValidUtf8(event.data, event.length);
-    // The detector learns from bytes outside ASCII: it is given the texts
-    // that hold any, one per line, up to 256 KiB, far more than it needs to
-    // settle. They are kept as they are read, so that a file of millions of
-    // texts is not walked again for them.
-    if (sample_.size() < kDetectorSample) {
-        sample_.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
-        if (sample_.size() - blockEnds_.back() >= kDetectorBlock) blockEnds_.push_back(sample_.size());
-    }
-    // A text that is not UTF-8 and a full sample settle the set: no later
-    // text changes what the detector is given.
-    return !allUtf8_ && sample_.size() >= kDetectorSample;
-}
-
-void Scanner::chooseEncoding() {
-    chosen_ = &decoder_;
-    if (!autoEncoding_) return;
-    if (allUtf8_) {
-        chosen_ = decoderFor("UTF-8");
+    if (!autoEncoding_ || auto_.settled() || auto_.admit(event)) {
+        held_.add(event);
         return;
     }
-    // Fed in the blocks they were gathered in, the last one as it stands.
-    blockEnds_.push_back(sample_.size());
-    for (std::size_t i = 1; i < blockEnds_.size(); ++i)
-        detector_.feed(reinterpret_cast<const unsigned char *>(sample_.data()) + blockEnds_[i - 1],
-                       blockEnds_[i] - blockEnds_[i - 1]);
-    // A set that does not keep ASCII letters in place (UTF-16, named from a
-    // byte order mark among the texts, for one) would garble every ASCII text
-    // of the file: the fallback is the better guess.
-    const std::string name = detector_.finish();
-    chosen_ = name.empty() ? nullptr : decoderFor(name);
-    if (chosen_ == nullptr || !chosen_->keepsAsciiLetters()) chosen_ = decoderFor(kFallbackCharset);
+    // The held texts would pass auto's sample: the set is settled on them
+    // and this one, and the rest of the file is written as it is read
+    // (--lyrics and --lrc hold on for their own sake).
+    chosen_ = &auto_.settle(held_, &event);
+    if (writesLyrics()) {
+        held_.add(event);
+        return;
+    }
+    writeHeld();
+    held_.clear();
+    holdingNow_ = false;
+    write(event);
+    if (out_.failed()) throw OutputStopped{};
+}
+
+void Scanner::write(const TextEvent &event) {
+    if (!settings_.types[static_cast<std::size_t>(event.type & 0x0F)]) return;
+    writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
 }
 
 void Scanner::writeHeld() {
-    chooseEncoding();
-    if (settings_.format == ScanSettings::Format::Lyrics) {
-        writeLyrics(held_, *chosen_, out_);
+    if (autoEncoding_) chosen_ = &auto_.settle(held_);
+    if (writesLyrics()) {
+        writeLyrics(held_, *chosen_, lyricsStyle_, out_);
         return;
     }
-    held_.forEach([&](const TextEvent &event) {
-        if (!settings_.types[static_cast<std::size_t>(event.type)]) return;
-        writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
-    });
+    held_.forEach([&](const TextEvent &event) { write(event); });
 }
 
 Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = this;
     in_ = &in;
+    window_ = in.unread();
+    handed_ = false;
+    // The header tag is looked for only so far: see header_search.h.
+    headerSearch_.start(window_);
     readError_ = 0;
     inTrack_ = false;
     track_ = 0;
-    lastReaderTick_ = 0;
-    tick_ = 0;
-    allUtf8_ = true;
     holdingNow_ = holding_;
     chosen_ = &decoder_;
-    sample_.clear();
-    blockEnds_.assign(1, 0);
+    auto_.startFile();
     held_.clear();
     tempo_.start(0, 0);
     writer_.startFile(label);
+    title_.clear();
     if (titled) {
-        if (titledBefore_) out_.endRecord();
-        titledBefore_ = true;
-        std::string title = "==> ";
-        appendTsvField(title, label);
-        title += " <==";
-        out_.put(title);
-        out_.endRecord();
+        title_ = "==> ";
+        appendTsvField(title_, label);
+        title_ += " <==";
     }
 
     std::string failure;
@@ -228,7 +206,8 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     held_.clear();
     // What the reader left of the last block stays with the input (standard
     // input reads on from there), whether the read ended or was left.
-    in.unread().at = in.unread().end - Mf_blockUnread;
+    if (handed_) window_.at = window_.end - Mf_blockUnread;
+    in.unread() = headerSearch_.uncut(window_);
     g_active = nullptr;
     // Standard error and output may be the same file: what comes before a
     // message goes out before it. Else the output waits until its buffer is

@@ -2,9 +2,11 @@
 // installed once for the whole run.
 #pragma once
 
-#include "charset_detector.h"
+#include "auto_encoding.h"
+#include "header_search.h"
 #include "held_events.h"
 #include "input_file.h"
+#include "lyrics.h"
 #include "output.h"
 #include "record_format.h"
 #include "tempo_map.h"
@@ -21,12 +23,18 @@
 namespace scan {
 
 struct ScanSettings {
-    enum class Format { Tsv, Json, Lyrics };
+    enum class Format { Tsv, Json, Lyrics, Lrc };
     Format format = Format::Tsv;
+    bool lrcWords = false;  // --lrc=words: each syllable's time too
     bool hex = false;
     bool header = false;
     std::array<bool, 16> types{};  // by meta type; index 0 unused
     std::string encoding = "auto";
+    // With "auto": the sets it prefers, from `-e auto:SET,SET...`.
+    std::vector<std::string> preferred;
+    // Running status ends at meta-events and sysex, as the reader's default
+    // has it; otherwise it goes on across them, as players read files.
+    bool strict = false;
 };
 
 enum class Outcome {
@@ -50,8 +58,9 @@ public:
     // Writes the TSV header line, when asked for.
     void begin();
     // Reads one input, from `in` as opened, named `label` in the output.
-    // `titled`: --lyrics writes the ==> label <== line first. The records
-    // may wait in `out` until it is flushed.
+    // `titled`: --lyrics and --lrc write the ==> label <== line before the
+    // file's first line, when it has any. The records may wait in `out`
+    // until it is flushed.
     Outcome scan(InputFile &in, std::string_view label, bool titled);
 
     // Hook bodies (the reader's hooks are plain functions).
@@ -65,45 +74,43 @@ public:
     std::size_t nextBlock(const unsigned char **block);
 
 private:
-    bool holds() const { return holding_; }
-    std::uint64_t now();
+    static std::int64_t now();
+    bool writesLyrics() const {
+        return settings_.format == ScanSettings::Format::Lyrics || settings_.format == ScanSettings::Format::Lrc;
+    }
     void writeHeld();
     // A text of a file whose events are held still.
     void hold(const TextEvent &event);
-    // Keeps what the detector learns from; true once the set is settled.
-    bool sample(const TextEvent &event);
-    void chooseEncoding();
-    TextDecoder *decoderFor(const std::string &name);
+    void write(const TextEvent &event);
+    // Hands the reader the window as the next block.
+    std::size_t hand(const unsigned char **block);
 
     ScanSettings settings_;
     Output &out_;
     Report report_;
     RecordWriter writer_;
     TextDecoder decoder_;  // an explicit set's
-    // `auto`: the decoder of each set chosen so far, opened once per run.
-    TextDecoder *chosen_ = nullptr;
-    std::vector<std::pair<std::string, std::unique_ptr<TextDecoder>>> decoders_;
-    CharsetDetector detector_;
+    AutoEncoding auto_;
+    TextDecoder *chosen_ = nullptr;  // the current file's set, once it is known
     TempoMap tempo_;
     HeldEvents held_;
-    bool holding_;  // the run holds each file's events (auto, --lyrics)
+    bool holding_;  // the run holds each file's events (auto, --lyrics, --lrc)
     bool holdingNow_ = false;  // the current file's events are held still
     bool autoEncoding_;
     bool titledBefore_ = false;
+    std::string title_;  // the current file's ==> label <== line, when titled
+    LyricsStyle lyricsStyle_;  // its heading writes title_
     std::string decoded_;
 
-    // The current input and where the reader is in it.
+    // The current input, and its bytes that the reader holds as its block
+    // (cut where the header search bounds them), or will be handed next.
     InputFile *in_ = nullptr;
+    ByteWindow window_;
+    bool handed_ = false;  // the window is the reader's block
+    HeaderSearch headerSearch_;
     int readError_ = 0;
     bool inTrack_ = false;
     std::uint32_t track_ = 0;
-    std::uint32_t lastReaderTick_ = 0;
-    std::uint64_t tick_ = 0;
-    bool allUtf8_ = true;
-    // `auto`: the texts for the detector, and where each block of them ends
-    // (from 0).
-    std::string sample_;
-    std::vector<std::size_t> blockEnds_{0};
 };
 
 }  // namespace scan
