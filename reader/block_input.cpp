@@ -1,10 +1,13 @@
 // The block source's refill: the only place where Mf_getBlock is called.
 #include "reader_internal.h"
 
+bool mf_channelHookSet = false;
+
 mf_BlockInput mf_nextBlock() {
     Mf_blockUnread = 0;
     const unsigned char *block = nullptr;
     const std::size_t length = Mf_getBlock(&block);
+    mf_noteChannelHooks();
     if (length == 0) return {};
     return {block, block + length};
 }

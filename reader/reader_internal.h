@@ -66,6 +66,17 @@ struct mf_BlockInput {
     const unsigned char *end = nullptr;
 };
 
+// Whether any channel hook is set, for the reading from blocks, which then
+// skips a channel message's dispatch with one test. A hook's variable can
+// change only while a hook runs (the reader has one thread), so this is
+// worked out again at each track's start and after every hook call of a
+// track, Mf_getBlock's included.
+extern bool mf_channelHookSet;
+inline void mf_noteChannelHooks() {
+    mf_channelHookSet = Mf_onNoteOff || Mf_onNoteOn || Mf_onKeyPressure || Mf_onController || Mf_onProgram ||
+                        Mf_onChannelPressure || Mf_onPitchBend;
+}
+
 // The next block from Mf_getBlock, or an empty one at the end of the input.
 // Mf_blockUnread is 0 while the source runs: every byte held was taken.
 [[gnu::noinline]] mf_BlockInput mf_nextBlock();

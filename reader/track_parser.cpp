@@ -306,6 +306,7 @@ template <mf_Count kCount, mf_Held kHeld, class Input>
         s.show();
         mf_badByte(first);
     }
+    if constexpr (!Input::kPerByte) mf_noteChannelHooks();
 }
 
 // One event after its delta time, its head counted as `kCount` says and
@@ -338,7 +339,12 @@ template <mf_Count kCount, mf_Held kHeld, class Input>
         mf_badByte(first);
     }
     const int data2 = s.dataBytes == 2 ? mf_take<kCount, kHeld>(s.input, s.left) : 0;
-    mf_channelEvent(s.status, s.dataBytes, data1, data2, [&s] { s.show(); });
+    if constexpr (Input::kPerByte) {
+        mf_channelEvent(s.status, s.dataBytes, data1, data2, [] {});
+    } else if (mf_channelHookSet) {
+        mf_channelEvent(s.status, s.dataBytes, data1, data2, [&s] { s.show(); });
+        mf_noteChannelHooks();
+    }
 }
 
 // An event whose delta time brought the count near its lowest value, which
@@ -363,6 +369,7 @@ void mf_readTrack(Input &input) {
     mf_showUnread(s.input);
 
     if (Mf_onTrackStart) Mf_onTrackStart();
+    if constexpr (!Input::kPerByte) mf_noteChannelHooks();
 
     while (s.left > 0) {
         // From a count above 0, the first four bytes of a delta time cannot

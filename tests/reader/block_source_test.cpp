@@ -92,4 +92,54 @@ TEST(BlockSourceTest, EachEventReachesItsHookBeforeTheNextBlockIsAskedFor) {
     EXPECT_EQ((std::vector<std::size_t>{26, 29, 43, 47}), handedAtEvent);
 }
 
+// A hook's variable is tested just before each call, however the bytes come:
+// a channel hook set or emptied by another hook takes effect from the next
+// event on, with no channel hook set before.
+std::vector<int> g_keys;
+void keepKey(int, int key, int) { g_keys.push_back(key); }
+
+TEST(BlockSourceTest, AChannelHookSetOrEmptiedByAnotherHookCountsFromTheNextEvent) {
+    const Bytes file = smf({hex("00 90 01 40  00 02 40") + text(0, 1, "x") + hex("00 90 03 40  00 c0 05  00 90 04 40") +
+                            text(0, 1, "y") + hex("00 90 05 40")});
+    std::vector<BlockSizes> sources{kPerByte};
+    sources.insert(sources.end(), kBlockSizes.begin(), kBlockSizes.end());
+    for (const BlockSizes &source : sources) {
+        SCOPED_TRACE(source.name);
+        resetReader();
+        useInput(file, source);
+        g_keys.clear();
+        // The text "x" sets the note hook, and "y" empties it again.
+        Mf_onText = [](int, int, const unsigned char *data) { Mf_onNoteOn = data[0] == 'x' ? keepKey : nullptr; };
+        ASSERT_EQ("", failureText(mf_readFile));
+        EXPECT_EQ((std::vector<int>{3, 4}), g_keys);
+    }
+}
+
+// The track-start hook and the block source may set one too.
+TEST(BlockSourceTest, AChannelHookSetByTheTrackStartOrTheBlockSourceCounts) {
+    const Bytes file = smf({hex("00 90 01 40  00 02 40  00 03 40  00 04 40")});
+    for (const BlockSizes &source : kBlockSizes) {
+        SCOPED_TRACE(source.name);
+        resetReader();
+        useInput(file, source);
+        g_keys.clear();
+        Mf_onTrackStart = [] { Mf_onNoteOn = keepKey; };
+        ASSERT_EQ("", failureText(mf_readFile));
+        EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), g_keys);
+    }
+    // Blocks of one byte: the source sets the hook as it hands out the
+    // third note's last byte.
+    resetReader();
+    useInput(file, kBlockSizes.front());
+    static std::size_t (*source)(const unsigned char **);
+    source = Mf_getBlock;
+    Mf_getBlock = [](const unsigned char **block) {
+        if (blocksHandedOut() == 22 + 4 + 3 + 2) Mf_onNoteOn = keepKey;
+        return source(block);
+    };
+    g_keys.clear();
+    ASSERT_EQ("", failureText(mf_readFile));
+    EXPECT_EQ((std::vector<int>{3, 4}), g_keys);
+}
+
 }  // namespace
