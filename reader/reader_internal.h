@@ -66,11 +66,12 @@ struct mf_BlockInput {
     const unsigned char *end = nullptr;
 };
 
-// Whether any channel hook is set, for the reading from blocks, which then
-// skips a channel message's dispatch with one test. A hook's variable can
-// change only while a hook runs (the reader has one thread), so this is
-// worked out again at each track's start and after every hook call of a
-// track, Mf_getBlock's included.
+// Whether any channel hook may be set, for the reading from blocks, which
+// skips a channel message's dispatch with one test while none is. A hook's
+// variable can change only while a hook runs (the reader has one thread), so
+// this is worked out at each track's start, after Mf_getBlock and after
+// every channel hook; any other hook of a track sets it, so that the next
+// channel message looks, and works it out again.
 extern bool mf_channelHookSet;
 inline void mf_noteChannelHooks() {
     mf_channelHookSet = Mf_onNoteOff || Mf_onNoteOn || Mf_onKeyPressure || Mf_onController || Mf_onProgram ||

@@ -266,7 +266,13 @@ template <mf_Count kCount, mf_Held kHeld, class Input>
         mf_msgReset();
         collectInto(s, length, first);
         s.show();
-        mf_metaEvent(type);
+        // A text, the common meta-event, is handed on here rather than
+        // through the dispatch's call.
+        if (static_cast<unsigned>(type) - 0x01 < 0x0F) {
+            if (Mf_onText) Mf_onText(type, mf_msgLength(), mf_msgData());
+        } else {
+            mf_metaEvent(type);
+        }
         break;
     }
     case 0xF0: {
@@ -306,7 +312,7 @@ template <mf_Count kCount, mf_Held kHeld, class Input>
         s.show();
         mf_badByte(first);
     }
-    if constexpr (!Input::kPerByte) mf_noteChannelHooks();
+    if constexpr (!Input::kPerByte) mf_channelHookSet = true;
 }
 
 // One event after its delta time, its head counted as `kCount` says and
