@@ -13,6 +13,16 @@ const unsigned char *end = nullptr;
 
 int memoryNextByte() { return position < end ? *position++ : -1; }
 
+// The same bytes as blocks of 128 KiB, as miditext reads a file.
+std::size_t memoryNextBlock(const unsigned char **block) {
+    const auto size = static_cast<std::size_t>(end - position) < (std::size_t{1} << 17)
+                          ? static_cast<std::size_t>(end - position)
+                          : std::size_t{1} << 17;
+    *block = position;
+    position += size;
+    return size;
+}
+
 // Touches every text the way a printer would, so none of it is skipped.
 unsigned long textSum = 0;
 void sumText(int /*type*/, int length, const unsigned char *data) {
@@ -20,8 +30,10 @@ void sumText(int /*type*/, int length, const unsigned char *data) {
     ++textSum;
 }
 
-void readWhole(benchmark::State &state, const bench::Bytes &file) {
+// Through Mf_getc, or through Mf_getBlock with `blocks`.
+void readWhole(benchmark::State &state, const bench::Bytes &file, bool blocks = false) {
     Mf_getc = memoryNextByte;
+    Mf_getBlock = blocks ? memoryNextBlock : nullptr;
     Mf_onText = sumText;
     for (auto _ : state) {
         position = file.data();
@@ -36,6 +48,7 @@ void readWhole(benchmark::State &state, const bench::Bytes &file) {
 // limit of the one-call-per-byte design.
 void hookFloor(benchmark::State &state, const bench::Bytes &file) {
     Mf_getc = memoryNextByte;
+    Mf_getBlock = nullptr;
     for (auto _ : state) {
         position = file.data();
         end = file.data() + file.size();
@@ -73,6 +86,10 @@ void BM_Lyrics(benchmark::State &state) { readWhole(state, lyrics()); }
 void BM_Sysex(benchmark::State &state) { readWhole(state, sysex()); }
 void BM_Bigmeta(benchmark::State &state) { readWhole(state, bigmeta()); }
 void BM_Song(benchmark::State &state) { readWhole(state, song()); }
+void BM_DenseBlocks(benchmark::State &state) { readWhole(state, dense(), true); }
+void BM_LyricsBlocks(benchmark::State &state) { readWhole(state, lyrics(), true); }
+void BM_SysexBlocks(benchmark::State &state) { readWhole(state, sysex(), true); }
+void BM_BigmetaBlocks(benchmark::State &state) { readWhole(state, bigmeta(), true); }
 
 BENCHMARK(BM_HookFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dense)->Unit(benchmark::kMillisecond);
@@ -80,6 +97,10 @@ BENCHMARK(BM_Lyrics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sysex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bigmeta)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Song)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DenseBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LyricsBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SysexBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigmetaBlocks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
