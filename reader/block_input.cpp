@@ -18,3 +18,12 @@ mf_BlockInput mf_nextCountedBlock(int32_t left) {
     if (next.at == next.end) mf_fail(mf_errPrematureEof);
     return next;
 }
+
+mf_TrackBlockInput mf_nextTrackBlock(int32_t left, uint64_t time) {
+    Mf_currentTime = mf_toInt32(static_cast<uint32_t>(time));
+    Mf_currentTime64 = mf_toInt64(time);
+    mf_TrackBlockInput next;
+    static_cast<mf_BlockInput &>(next) = mf_nextCountedBlock(left);
+    next.time = time;
+    return next;
+}

@@ -54,6 +54,8 @@ enum class mf_Held { unknown, enough };
 // Mf_bytesLeft at once, since Mf_getc is a hook that may read it.
 struct mf_ByteInput {
     static constexpr bool kPerByte = true;
+    // The sum of the track's delta times so far (used inside a track).
+    uint64_t time = 0;
 };
 
 // Through Mf_getBlock: the unread bytes of the block held, from `at` up to
@@ -64,6 +66,14 @@ struct mf_BlockInput {
     static constexpr bool kPerByte = false;
     const unsigned char *at = nullptr;
     const unsigned char *end = nullptr;
+};
+
+// The same inside a track, with the sum of the track's delta times so far,
+// which is stored only where a hook runs: the next block is asked for with
+// the count and the time stored, so that the source, and the error hook at
+// the end of the input, see them as they are.
+struct mf_TrackBlockInput : mf_BlockInput {
+    uint64_t time = 0;
 };
 
 // Whether any channel hook may be set, for the reading from blocks, which
@@ -84,6 +94,8 @@ inline void mf_noteChannelHooks() {
 // The same for a counted byte, with Mf_bytesLeft set to `left` for the
 // source: at the end of the input the read fails as "premature EOF".
 [[gnu::noinline]] mf_BlockInput mf_nextCountedBlock(int32_t left);
+// The same inside a track, with the time stored too.
+[[gnu::noinline]] mf_TrackBlockInput mf_nextTrackBlock(int32_t left, uint64_t time);
 
 // The next byte, counted off `left` and stored to Mf_bytesLeft, which every
 // hook sees. The track parser keeps its chunk's count in a local that the
@@ -110,6 +122,20 @@ template <mf_Count count = mf_Count::saturating, mf_Held held = mf_Held::unknown
 [[gnu::always_inline]] inline int mf_take(mf_BlockInput &input, int32_t &left) {
     if constexpr (held == mf_Held::unknown) {
         if (__builtin_expect(input.at == input.end, 0)) input = mf_nextCountedBlock(left);
+    }
+    const int c = *input.at++;
+    if constexpr (count == mf_Count::plain) {
+        --left;
+    } else {
+        left -= (left != INT32_MIN);
+    }
+    return c;
+}
+
+template <mf_Count count = mf_Count::saturating, mf_Held held = mf_Held::unknown>
+[[gnu::always_inline]] inline int mf_take(mf_TrackBlockInput &input, int32_t &left) {
+    if constexpr (held == mf_Held::unknown) {
+        if (__builtin_expect(input.at == input.end, 0)) input = mf_nextTrackBlock(left, input.time);
     }
     const int c = *input.at++;
     if constexpr (count == mf_Count::plain) {

@@ -166,24 +166,34 @@ struct TrackState {
     // waits for its continuation (the status is then 0xF0 or 0xF7).
     int status;
     int dataBytes;  // mf_dataBytes of the current status
-    // The sum of the delta times, each sign-extended: its low 32 bits are
-    // the wrapping 32-bit sum, and the whole is the sum that does not wrap.
-    uint64_t time;
+    // The sum of the delta times is the input's `time`, each sign-extended:
+    // its low 32 bits are the wrapping 32-bit sum, and the whole is the sum
+    // that does not wrap.
 
     // Stores what a hook may read of the state. Through Mf_getc it is
     // stored as it changes.
     void show() const {
         if constexpr (!Input::kPerByte) {
             Mf_bytesLeft = left;
-            Mf_currentTime = mf_toInt32(static_cast<uint32_t>(time));
-            Mf_currentTime64 = mf_toInt64(time);
+            Mf_currentTime = mf_toInt32(static_cast<uint32_t>(input.time));
+            Mf_currentTime64 = mf_toInt64(input.time);
             mf_showUnread(input);
         }
     }
 };
 
 using ByteTrack = TrackState<mf_ByteInput>;
-using BlockTrack = TrackState<mf_BlockInput>;
+using BlockTrack = TrackState<mf_TrackBlockInput>;
+
+// The input as a track reads it, and back.
+inline mf_ByteInput trackInput(const mf_ByteInput &input) { return input; }
+inline mf_TrackBlockInput trackInput(const mf_BlockInput &input) {
+    mf_TrackBlockInput track;
+    static_cast<mf_BlockInput &>(track) = input;
+    return track;
+}
+inline void untrack(mf_ByteInput &, const mf_ByteInput &) {}
+inline void untrack(mf_BlockInput &input, const mf_TrackBlockInput &track) { input = track; }
 
 // The data of a meta-event, sysex or packet of `length` bytes, counted off
 // the state's count, through Mf_getc.
@@ -219,7 +229,7 @@ using BlockTrack = TrackState<mf_BlockInput>;
         return last;
     }
     while (length > 0) {
-        if (s.input.at == s.input.end) s.input = mf_nextCountedBlock(s.left);
+        if (s.input.at == s.input.end) s.input = mf_nextTrackBlock(s.left, s.input.time);
         if (used == mf_msgCapacity) {
             // The byte that finds the buffer full is taken before it grows,
             // as when bytes are added one at a time, so that a heap that
@@ -368,7 +378,7 @@ template <class Input>
 void mf_readTrack(Input &input) {
     mf_expectTag(input, "MTrk", 0);
     const int32_t length = mf_read32(input);
-    TrackState<Input> s{input, length, 0, 0, 0};
+    TrackState<decltype(trackInput(input))> s{trackInput(input), length, 0, 0};
     Mf_bytesLeft = length;
     Mf_currentTime = 0;
     Mf_currentTime64 = 0;
@@ -384,14 +394,14 @@ void mf_readTrack(Input &input) {
             // The common event, whose delta time and head the block holds.
             if (s.input.end - s.input.at >= kDeltaAndHead) {
                 bool tail = false;
-                s.time += static_cast<uint64_t>(
+                s.input.time += static_cast<uint64_t>(
                     int64_t{mf_takeVarLen<mf_Count::plain, mf_Held::enough>(s.input, s.left, &tail)});
                 if (__builtin_expect(!tail && mf_roomAbove(s.left) >= kEventHead, 1)) {
                     readEvent<mf_Count::plain, mf_Held::enough>(s);
                     continue;
                 }
                 if (mf_roomAbove(s.left) < kEventHead) {
-                    TrackState<Input> last = s;
+                    auto last = s;
                     readLastEventNearTheFloor(last);
                     s = last;
                     break;
@@ -400,15 +410,15 @@ void mf_readTrack(Input &input) {
                 continue;
             }
         }
-        s.time += static_cast<uint64_t>(int64_t{mf_takeVarLen<mf_Count::plain>(s.input, s.left)});
+        s.input.time += static_cast<uint64_t>(int64_t{mf_takeVarLen<mf_Count::plain>(s.input, s.left)});
         if constexpr (Input::kPerByte) {
-            Mf_currentTime = mf_toInt32(static_cast<uint32_t>(s.time));
-            Mf_currentTime64 = mf_toInt64(s.time);
+            Mf_currentTime = mf_toInt32(static_cast<uint32_t>(s.input.time));
+            Mf_currentTime64 = mf_toInt64(s.input.time);
         }
         if (mf_roomAbove(s.left) < kEventHead) {
             // A copy whose address the call takes, so that the loop's own
             // state is never in memory.
-            TrackState<Input> last = s;
+            auto last = s;
             readLastEventNearTheFloor(last);
             s = last;
             break;
@@ -419,7 +429,7 @@ void mf_readTrack(Input &input) {
     // Stored whatever hooks are installed: a failure on the next tag shows
     // them as they were after this track.
     s.show();
-    input = s.input;
+    untrack(input, s.input);
     if (Mf_onTrackEnd) Mf_onTrackEnd();
 }
 

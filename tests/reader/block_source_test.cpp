@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,54 @@ TEST(BlockSourceTest, AChannelHookSetByTheTrackStartOrTheBlockSourceCounts) {
     g_keys.clear();
     ASSERT_EQ("", failureText(mf_readFile));
     EXPECT_EQ((std::vector<int>{3, 4}), g_keys);
+}
+
+// The error hook sees what it sees through Mf_getc, wherever the input ends:
+// the count, both times and the bytes consumed, with every kind of event
+// after a delta time that is not 0.
+struct AtError {
+    std::string text;
+    int32_t left = 0;
+    int32_t time = 0;
+    int64_t time64 = 0;
+    std::size_t read = 0;
+    bool operator==(const AtError &o) const {
+        return text == o.text && left == o.left && time == o.time && time64 == o.time64 && read == o.read;
+    }
+};
+AtError g_atError;
+
+AtError readCut(const Bytes &file, const BlockSizes &how) {
+    resetReader();
+    useInput(file, how);
+    g_atError = {};
+    Mf_onError = [](const char *text) {
+        g_atError = {text, Mf_bytesLeft, Mf_currentTime, Mf_currentTime64, bytesRead()};
+        throw ReadFailed{text};
+    };
+    try {
+        mf_readFile();
+    } catch (const ReadFailed &) {
+    }
+    return g_atError;
+}
+
+TEST(BlockSourceTest, WhereverTheInputEndsTheErrorHookSeesWhatItSeesPerByte) {
+    const Bytes file = smf({hex("83 60 90 3c 40  81 00 3c 00  40 c0 05") + meta(0x7f, 0x01, ascii("a lyric")) +
+                            hex("87 ff ff ff 7f f0 03 43 12 f7  60 f7 02 01 02") + endOfTrack(5)});
+    for (std::size_t cut = 0; cut < file.size(); ++cut) {
+        const Bytes part(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
+        const AtError perByte = readCut(part, kPerByte);
+        ASSERT_FALSE(perByte.text.empty());
+        for (const BlockSizes &blocks : kBlockSizes) {
+            const AtError fromBlocks = readCut(part, blocks);
+            EXPECT_TRUE(perByte == fromBlocks)
+                << "cut after " << cut << " bytes, read " << blocks.name << ": " << fromBlocks.text << " left "
+                << fromBlocks.left << " t " << fromBlocks.time << " t64 " << fromBlocks.time64 << " read "
+                << fromBlocks.read << ", per byte " << perByte.text << " left " << perByte.left << " t "
+                << perByte.time << " t64 " << perByte.time64 << " read " << perByte.read;
+        }
+    }
 }
 
 }  // namespace
