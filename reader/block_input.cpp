@@ -12,18 +12,16 @@ mf_BlockInput mf_nextBlock() {
     return {block, block + length};
 }
 
+uint64_t mf_trackTime = 0;
+bool mf_inTrack = false;
+
 mf_BlockInput mf_nextCountedBlock(int32_t left) {
     Mf_bytesLeft = left;
+    if (mf_inTrack) {
+        Mf_currentTime = mf_toInt32(static_cast<uint32_t>(mf_trackTime));
+        Mf_currentTime64 = mf_toInt64(mf_trackTime);
+    }
     const mf_BlockInput next = mf_nextBlock();
     if (next.at == next.end) mf_fail(mf_errPrematureEof);
-    return next;
-}
-
-mf_TrackBlockInput mf_nextTrackBlock(int32_t left, uint64_t time) {
-    Mf_currentTime = mf_toInt32(static_cast<uint32_t>(time));
-    Mf_currentTime64 = mf_toInt64(time);
-    mf_TrackBlockInput next;
-    static_cast<mf_BlockInput &>(next) = mf_nextCountedBlock(left);
-    next.time = time;
     return next;
 }

@@ -60,6 +60,7 @@ extern "C" void mf_readFile(void) {
         // The block is the source's, valid only during the read: none is
         // kept for the next.
         mf_BlockInput input;
+        mf_inTrack = false;  // a read left from inside a track may have left it set
         readFileFrom(input);
         mf_showUnread(input);
         return;

@@ -54,8 +54,6 @@ enum class mf_Held { unknown, enough };
 // Mf_bytesLeft at once, since Mf_getc is a hook that may read it.
 struct mf_ByteInput {
     static constexpr bool kPerByte = true;
-    // The sum of the track's delta times so far (used inside a track).
-    uint64_t time = 0;
 };
 
 // Through Mf_getBlock: the unread bytes of the block held, from `at` up to
@@ -66,14 +64,6 @@ struct mf_BlockInput {
     static constexpr bool kPerByte = false;
     const unsigned char *at = nullptr;
     const unsigned char *end = nullptr;
-};
-
-// The same inside a track, with the sum of the track's delta times so far,
-// which is stored only where a hook runs: the next block is asked for with
-// the count and the time stored, so that the source, and the error hook at
-// the end of the input, see them as they are.
-struct mf_TrackBlockInput : mf_BlockInput {
-    uint64_t time = 0;
 };
 
 // Whether any channel hook may be set, for the reading from blocks, which
@@ -88,14 +78,21 @@ inline void mf_noteChannelHooks() {
                         Mf_onChannelPressure || Mf_onPitchBend;
 }
 
+// The sum of the current track's delta times, for the reading from blocks,
+// which holds it in a register and stores it to Mf_currentTime only where a
+// hook runs: a copy of it is kept here after every delta time, so that the
+// block source, and the error hook at the end of the input, see the time as
+// it is. mf_inTrack says that the reader is inside a track, where this time
+// is the one to show; outside, the times stay as they are.
+extern uint64_t mf_trackTime;
+extern bool mf_inTrack;
+
 // The next block from Mf_getBlock, or an empty one at the end of the input.
 // Mf_blockUnread is 0 while the source runs: every byte held was taken.
 [[gnu::noinline]] mf_BlockInput mf_nextBlock();
 // The same for a counted byte, with Mf_bytesLeft set to `left` for the
 // source: at the end of the input the read fails as "premature EOF".
 [[gnu::noinline]] mf_BlockInput mf_nextCountedBlock(int32_t left);
-// The same inside a track, with the time stored too.
-[[gnu::noinline]] mf_TrackBlockInput mf_nextTrackBlock(int32_t left, uint64_t time);
 
 // The next byte, counted off `left` and stored to Mf_bytesLeft, which every
 // hook sees. The track parser keeps its chunk's count in a local that the
@@ -122,20 +119,6 @@ template <mf_Count count = mf_Count::saturating, mf_Held held = mf_Held::unknown
 [[gnu::always_inline]] inline int mf_take(mf_BlockInput &input, int32_t &left) {
     if constexpr (held == mf_Held::unknown) {
         if (__builtin_expect(input.at == input.end, 0)) input = mf_nextCountedBlock(left);
-    }
-    const int c = *input.at++;
-    if constexpr (count == mf_Count::plain) {
-        --left;
-    } else {
-        left -= (left != INT32_MIN);
-    }
-    return c;
-}
-
-template <mf_Count count = mf_Count::saturating, mf_Held held = mf_Held::unknown>
-[[gnu::always_inline]] inline int mf_take(mf_TrackBlockInput &input, int32_t &left) {
-    if constexpr (held == mf_Held::unknown) {
-        if (__builtin_expect(input.at == input.end, 0)) input = mf_nextTrackBlock(left, input.time);
     }
     const int c = *input.at++;
     if constexpr (count == mf_Count::plain) {

@@ -166,34 +166,24 @@ struct TrackState {
     // waits for its continuation (the status is then 0xF0 or 0xF7).
     int status;
     int dataBytes;  // mf_dataBytes of the current status
-    // The sum of the delta times is the input's `time`, each sign-extended:
-    // its low 32 bits are the wrapping 32-bit sum, and the whole is the sum
-    // that does not wrap.
+    // The sum of the delta times, each sign-extended: its low 32 bits are
+    // the wrapping 32-bit sum, and the whole is the sum that does not wrap.
+    uint64_t time;
 
     // Stores what a hook may read of the state. Through Mf_getc it is
     // stored as it changes.
     void show() const {
         if constexpr (!Input::kPerByte) {
             Mf_bytesLeft = left;
-            Mf_currentTime = mf_toInt32(static_cast<uint32_t>(input.time));
-            Mf_currentTime64 = mf_toInt64(input.time);
+            Mf_currentTime = mf_toInt32(static_cast<uint32_t>(time));
+            Mf_currentTime64 = mf_toInt64(time);
             mf_showUnread(input);
         }
     }
 };
 
 using ByteTrack = TrackState<mf_ByteInput>;
-using BlockTrack = TrackState<mf_TrackBlockInput>;
-
-// The input as a track reads it, and back.
-inline mf_ByteInput trackInput(const mf_ByteInput &input) { return input; }
-inline mf_TrackBlockInput trackInput(const mf_BlockInput &input) {
-    mf_TrackBlockInput track;
-    static_cast<mf_BlockInput &>(track) = input;
-    return track;
-}
-inline void untrack(mf_ByteInput &, const mf_ByteInput &) {}
-inline void untrack(mf_BlockInput &input, const mf_TrackBlockInput &track) { input = track; }
+using BlockTrack = TrackState<mf_BlockInput>;
 
 // The data of a meta-event, sysex or packet of `length` bytes, counted off
 // the state's count, through Mf_getc.
@@ -229,7 +219,7 @@ inline void untrack(mf_BlockInput &input, const mf_TrackBlockInput &track) { inp
         return last;
     }
     while (length > 0) {
-        if (s.input.at == s.input.end) s.input = mf_nextTrackBlock(s.left, s.input.time);
+        if (s.input.at == s.input.end) s.input = mf_nextCountedBlock(s.left);
         if (used == mf_msgCapacity) {
             // The byte that finds the buffer full is taken before it grows,
             // as when bytes are added one at a time, so that a heap that
@@ -378,14 +368,18 @@ template <class Input>
 void mf_readTrack(Input &input) {
     mf_expectTag(input, "MTrk", 0);
     const int32_t length = mf_read32(input);
-    TrackState<decltype(trackInput(input))> s{trackInput(input), length, 0, 0};
+    TrackState<Input> s{input, length, 0, 0, 0};
     Mf_bytesLeft = length;
     Mf_currentTime = 0;
     Mf_currentTime64 = 0;
     mf_showUnread(s.input);
 
     if (Mf_onTrackStart) Mf_onTrackStart();
-    if constexpr (!Input::kPerByte) mf_noteChannelHooks();
+    if constexpr (!Input::kPerByte) {
+        mf_noteChannelHooks();
+        mf_trackTime = 0;
+        mf_inTrack = true;
+    }
 
     while (s.left > 0) {
         // From a count above 0, the first four bytes of a delta time cannot
@@ -394,14 +388,15 @@ void mf_readTrack(Input &input) {
             // The common event, whose delta time and head the block holds.
             if (s.input.end - s.input.at >= kDeltaAndHead) {
                 bool tail = false;
-                s.input.time += static_cast<uint64_t>(
+                s.time += static_cast<uint64_t>(
                     int64_t{mf_takeVarLen<mf_Count::plain, mf_Held::enough>(s.input, s.left, &tail)});
+                mf_trackTime = s.time;
                 if (__builtin_expect(!tail && mf_roomAbove(s.left) >= kEventHead, 1)) {
                     readEvent<mf_Count::plain, mf_Held::enough>(s);
                     continue;
                 }
                 if (mf_roomAbove(s.left) < kEventHead) {
-                    auto last = s;
+                    TrackState<Input> last = s;
                     readLastEventNearTheFloor(last);
                     s = last;
                     break;
@@ -410,15 +405,17 @@ void mf_readTrack(Input &input) {
                 continue;
             }
         }
-        s.input.time += static_cast<uint64_t>(int64_t{mf_takeVarLen<mf_Count::plain>(s.input, s.left)});
+        s.time += static_cast<uint64_t>(int64_t{mf_takeVarLen<mf_Count::plain>(s.input, s.left)});
         if constexpr (Input::kPerByte) {
-            Mf_currentTime = mf_toInt32(static_cast<uint32_t>(s.input.time));
-            Mf_currentTime64 = mf_toInt64(s.input.time);
+            Mf_currentTime = mf_toInt32(static_cast<uint32_t>(s.time));
+            Mf_currentTime64 = mf_toInt64(s.time);
+        } else {
+            mf_trackTime = s.time;
         }
         if (mf_roomAbove(s.left) < kEventHead) {
             // A copy whose address the call takes, so that the loop's own
             // state is never in memory.
-            auto last = s;
+            TrackState<Input> last = s;
             readLastEventNearTheFloor(last);
             s = last;
             break;
@@ -429,7 +426,8 @@ void mf_readTrack(Input &input) {
     // Stored whatever hooks are installed: a failure on the next tag shows
     // them as they were after this track.
     s.show();
-    untrack(input, s.input);
+    input = s.input;
+    if constexpr (!Input::kPerByte) mf_inTrack = false;
     if (Mf_onTrackEnd) Mf_onTrackEnd();
 }
 

@@ -191,4 +191,28 @@ TEST(BlockSourceTest, WhereverTheInputEndsTheErrorHookSeesWhatItSeesPerByte) {
     }
 }
 
+// Outside a track the reader leaves the times alone, also after a read that
+// a hook left from inside one.
+TEST(BlockSourceTest, AfterAReadLeftInsideATrackTheHeaderDoesNotSetTheTime) {
+    resetReader();
+    useInput(kFile, kBlockSizes.back());
+    Mf_onNoteOn = [](int, int, int) { throw Stop{}; };
+    EXPECT_THROW(mf_readFile(), Stop);
+    Mf_onNoteOn = nullptr;
+    Mf_currentTime = 7;
+    Mf_currentTime64 = 9;
+    const Bytes cut(kFile.begin(), kFile.begin() + 10);
+    useInput(cut, kBlockSizes.back());
+    static int32_t time;
+    static int64_t time64;
+    Mf_onError = [](const char *text) {
+        time = Mf_currentTime;
+        time64 = Mf_currentTime64;
+        throw ReadFailed{text};
+    };
+    EXPECT_THROW(mf_readFile(), ReadFailed);
+    EXPECT_EQ(7, time);
+    EXPECT_EQ(9, time64);
+}
+
 }  // namespace
