@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -34,9 +35,16 @@ int main(int argc, char **argv) {
 
     int status = 0;
     std::vector<scan::Input> inputs;
+    // A directory that cannot be listed is reported as it is met; with
+    // --summary it gets a record as well, once the output has begun.
+    std::vector<std::pair<std::string, std::string>> unlisted;
+    const auto reportUnlisted = [&](std::string_view name, std::string_view message) {
+        report(name, message);
+        if (line.settings.summary) unlisted.emplace_back(name, message);
+    };
     if (line.operands.empty()) inputs.push_back({true, {}, "-"});
     for (const std::string &operand : line.operands)
-        if (!scan::addInputs(operand, inputs, report)) status = kTrouble;
+        if (!scan::addInputs(operand, inputs, reportUnlisted)) status = kTrouble;
 
 #if defined(_WIN32)
     _setmode(_fileno(stdin), _O_BINARY);
@@ -45,6 +53,7 @@ int main(int argc, char **argv) {
     scan::Output out(fileno(stdout));
     scan::Scanner scanner(line.settings, out, report);
     scanner.begin();
+    for (const auto &[name, message] : unlisted) scanner.unopened(name, message);
     // As head(1) does, --lyrics names each file when there is more than one.
     const bool titled =
         line.settings.format == scan::ScanSettings::Format::Lyrics && inputs.size() > 1;
@@ -62,6 +71,7 @@ int main(int argc, char **argv) {
             error = file.open(input.path);
         }
         if (error != 0) {
+            scanner.unopened(input.label, std::strerror(error));
             // The records before the message go out before it.
             if (!out.flush()) break;
             report(input.label, std::strerror(error));

@@ -28,20 +28,24 @@ constexpr const char kUsage[] =
     "      --hex            add each text's bytes in hex\n"
     "      --header         first a line with the column names (TSV)\n"
     "      --lyrics         each file's sung words as plain lines\n"
+    "      --summary        one record per file instead: is it readable, its header,\n"
+    "                       length, texts, their set, and why it failed\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
-    "TSV columns: file track tick seconds type text [hex].\n"
+    "TSV columns: file track tick seconds type text [hex]; with --summary,\n"
+    "file status format tracks division seconds texts encoding message.\n"
     "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
     "could not be read, an option is wrong or output failed.\n";
 
-enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kHelp, kVersion };
+enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kHelp, kVersion, kSummary };
 
 constexpr option kOptions[] = {
     {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
     {"json", no_argument, nullptr, kJson},       {"hex", no_argument, nullptr, kHex},
     {"header", no_argument, nullptr, kHeader},   {"lyrics", no_argument, nullptr, kLyrics},
     {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
+    {"summary", no_argument, nullptr, kSummary},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -99,6 +103,7 @@ Parsed parseCommandLine(int argc, char **argv) {
         case kHex: settings.hex = true; break;
         case kHeader: settings.header = true; break;
         case kLyrics: settings.format = ScanSettings::Format::Lyrics; break;
+        case kSummary: settings.summary = true; break;
         case kHelp:
             std::fputs(kUsage, stdout);
             parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;
@@ -117,6 +122,8 @@ Parsed parseCommandLine(int argc, char **argv) {
         }
     }
     if (!typesGiven) settings.types.fill(true);
+    if (settings.summary && (settings.format == ScanSettings::Format::Lyrics || settings.hex))
+        return usageError("--summary takes no --lyrics or --hex");
     if (settings.format == ScanSettings::Format::Lyrics && (settings.hex || settings.header || typesGiven))
         return usageError("--lyrics takes no --hex, --header or --type");
     if (settings.format == ScanSettings::Format::Json && settings.header)

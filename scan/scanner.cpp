@@ -48,10 +48,23 @@ int hookByte() {
     g_unread.at = at + 1;
     return *at;
 }
-void hookHeader(int format, int /*trackCount*/, int division) { g_active->onHeader(format, division); }
+void hookHeader(int format, int trackCount, int division) { g_active->onHeader(format, trackCount, division); }
 void hookTrackStart() { g_active->onTrackStart(); }
+void hookTrackEnd() { g_active->onTrackEnd(); }
 void hookTempo(int microsecondsPerQuarter) { g_active->onTempo(microsecondsPerQuarter); }
 void hookText(int type, int length, const unsigned char *data) { g_active->onText(type, length, data); }
+void hookCountText(int type, int length, const unsigned char *data) {
+    g_active->countText(type, length, data);
+}
+
+// Both times at one tick rate (a file's times share their denominator): is
+// `a` after `b`?
+bool later(const EventTime &a, const EventTime &b) {
+    if (a.kind == EventTime::Kind::Exact && b.kind == EventTime::Kind::Exact &&
+        a.denominator == b.denominator)
+        return a.numerator > b.numerator;
+    return a.seconds() > b.seconds();
+}
 
 }  // namespace
 
@@ -60,7 +73,10 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
       out_(out),
       report_(std::move(report)),
       writer_(out, settings.format == ScanSettings::Format::Json, settings.hex),
-      holding_(settings.encoding == "auto" || settings.format == ScanSettings::Format::Lyrics),
+      summaryWriter_(out, settings.format == ScanSettings::Format::Json),
+      // A summary writes no events: none are held.
+      holding_(!settings.summary &&
+               (settings.encoding == "auto" || settings.format == ScanSettings::Format::Lyrics)),
       autoEncoding_(settings.encoding == "auto") {
     if (!autoEncoding_) decoder_.open(settings.encoding);
     // Installed once: every file of the run is read by the same hooks.
@@ -69,7 +85,10 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
     Mf_onHeader = hookHeader;
     Mf_onTrackStart = hookTrackStart;
     Mf_onTempo = hookTempo;
-    Mf_onText = hookText;
+    // A summary needs each track's end for the latest time; the records do
+    // not, and their text hook stays free of the summary's work.
+    Mf_onText = settings.summary ? hookCountText : hookText;
+    Mf_onTrackEnd = settings.summary ? hookTrackEnd : nullptr;
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
@@ -80,7 +99,20 @@ Scanner::~Scanner() {
 }
 
 void Scanner::begin() {
-    if (settings_.header && settings_.format == ScanSettings::Format::Tsv) writer_.writeHeader();
+    if (!settings_.header || settings_.format != ScanSettings::Format::Tsv) return;
+    if (settings_.summary) {
+        summaryWriter_.writeHeader();
+    } else {
+        writer_.writeHeader();
+    }
+}
+
+void Scanner::unopened(std::string_view label, std::string_view reason) {
+    if (!settings_.summary) return;
+    FileSummary summary;
+    summary.status = FileSummary::Status::Unreadable;
+    summary.message = reason;
+    summaryWriter_.write(label, summary);
 }
 
 // Out of line, so that the byte hook stays small enough to be inlined into the
@@ -103,13 +135,27 @@ std::uint64_t Scanner::now() {
     return tick_;
 }
 
-void Scanner::onHeader(int format, int division) { tempo_.start(format, division); }
+void Scanner::onHeader(int format, int trackCount, int division) {
+    tempo_.start(format, division);
+    summary_.headerRead = true;
+    summary_.format = format;
+    summary_.tracks = trackCount;
+    summary_.division = division;
+}
 
 void Scanner::onTrackStart() {
     track_ = inTrack_ ? track_ + 1 : 0;
     inTrack_ = true;
     lastReaderTick_ = 0;
     tick_ = 0;
+}
+
+void Scanner::onTrackEnd() { noteLatest(now()); }
+
+void Scanner::noteLatest(std::uint64_t tick) {
+    const EventTime time = tempo_.at(track_, tick);
+    if (time.defined() && (!summary_.latest.defined() || later(time, summary_.latest)))
+        summary_.latest = time;
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
@@ -126,6 +172,16 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
     writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
     if (out_.failed()) throw OutputStopped{};
+}
+
+void Scanner::countText(int type, int length, const unsigned char *data) {
+    const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+    const bool listed = settings_.types[static_cast<std::size_t>(type & 0x0F)];
+    summary_.texts += listed ? 1 : 0;
+    if (isAscii(data, size)) return;
+    if (listed) highBytes_ = true;
+    // The set is chosen from every text, listed or not, as for the records.
+    if (autoEncoding_) sample({track_, 0, type, data, size});
 }
 
 // Out of line: the path of a text written at once then saves fewer registers.
@@ -215,6 +271,9 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     blockEnds_.assign(1, 0);
     held_.clear();
     tempo_.start(0, 0);
+    summary_ = FileSummary{};
+    summary_.opened = true;
+    highBytes_ = false;
     writer_.startFile(label);
     if (titled) {
         if (titledBefore_) out_.endRecord();
@@ -231,6 +290,8 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
         mf_readFile();
     } catch (const ReadFailure &read) {
         failure = read.message;
+        // As far as it was read: the time at the fault.
+        if (settings_.summary && inTrack_) noteLatest(now());
     } catch (const OutputStopped &) {
     }
     if (holdingNow_ && !out_.failed()) writeHeld();
@@ -239,6 +300,15 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     // on from there).
     in.unread() = g_unread;
     g_active = nullptr;
+    if (settings_.summary) {
+        if (readError_ != 0) {
+            writeSummary(label, FileSummary::Status::Unreadable, std::strerror(readError_));
+        } else if (!failure.empty()) {
+            writeSummary(label, FileSummary::Status::Malformed, failure);
+        } else {
+            writeSummary(label, FileSummary::Status::Ok, {});
+        }
+    }
     // Standard error and output may be the same file: what comes before a
     // message goes out before it. Else the output waits until its buffer is
     // full, across files: a write per 64 KiB rather than one per file.
@@ -253,6 +323,19 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
         return Outcome::Malformed;
     }
     return Outcome::Read;
+}
+
+void Scanner::writeSummary(std::string_view label, FileSummary::Status status,
+                           std::string_view message) {
+    summary_.status = status;
+    summary_.message = message;
+    if (!highBytes_) {
+        summary_.encoding = "ASCII";
+    } else {
+        chooseEncoding();
+        summary_.encoding = chosen_->isUtf8() ? std::string("UTF-8") : chosen_->name();
+    }
+    summaryWriter_.write(label, summary_);
 }
 
 }  // namespace scan

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "charset_detector.h"
+#include "file_summary.h"
 #include "held_events.h"
 #include "input_file.h"
 #include "output.h"
 #include "record_format.h"
+#include "summary_format.h"
 #include "tempo_map.h"
 #include "text_decoder.h"
 
@@ -25,6 +27,7 @@ struct ScanSettings {
     Format format = Format::Tsv;
     bool hex = false;
     bool header = false;
+    bool summary = false;  // one record per input instead of its events
     std::array<bool, 16> types{};  // by meta type; index 0 unused
     std::string encoding = "auto";
 };
@@ -49,16 +52,22 @@ public:
 
     // Writes the TSV header line, when asked for.
     void begin();
+    // With --summary, the record of an input that could not be opened or
+    // listed; nothing otherwise. The report is the caller's.
+    void unopened(std::string_view label, std::string_view reason);
     // Reads one input, from `in` as opened, named `label` in the output.
     // `titled`: --lyrics writes the ==> label <== line first. The records
     // may wait in `out` until it is flushed.
     Outcome scan(InputFile &in, std::string_view label, bool titled);
 
     // Hook bodies (the reader's hooks are plain functions).
-    void onHeader(int format, int division);
+    void onHeader(int format, int trackCount, int division);
     void onTrackStart();
+    void onTrackEnd();
     void onTempo(int microsecondsPerQuarter);
     void onText(int type, int length, const unsigned char *data);
+    // --summary's text hook: counts the text and learns its set.
+    void countText(int type, int length, const unsigned char *data);
     // The byte source has taken every byte read so far: reads on, and
     // returns the first of the new bytes, or null at the end of the input or
     // on a read error.
@@ -74,11 +83,15 @@ private:
     bool sample(const TextEvent &event);
     void chooseEncoding();
     TextDecoder *decoderFor(const std::string &name);
+    // The time of the current track at `tick`, kept when it is the latest.
+    void noteLatest(std::uint64_t tick);
+    void writeSummary(std::string_view label, FileSummary::Status status, std::string_view message);
 
     ScanSettings settings_;
     Output &out_;
     Report report_;
     RecordWriter writer_;
+    SummaryWriter summaryWriter_;
     TextDecoder decoder_;  // an explicit set's
     // `auto`: the decoder of each set chosen so far, opened once per run.
     TextDecoder *chosen_ = nullptr;
@@ -100,6 +113,9 @@ private:
     std::uint32_t lastReaderTick_ = 0;
     std::uint64_t tick_ = 0;
     bool allUtf8_ = true;
+    // --summary: the facts of the current input so far.
+    FileSummary summary_;
+    bool highBytes_ = false;  // a listed text has a byte above 0x7F
     // `auto`: the texts for the detector, and where each block of them ends
     // (from 0).
     std::string sample_;
