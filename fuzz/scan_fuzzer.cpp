@@ -3,11 +3,13 @@
 // the same output and the same report both times (nothing leaks from one
 // file into the next, a failed read included); every TSV record one line of
 // six fields (seven with --hex); every JSON line a JSON object, valid UTF-8;
-// all output valid UTF-8; and --lyrics reading every file that the record
-// modes read.
+// all output valid UTF-8; --lyrics reading every file that the record
+// modes read; and --summary one record of nine fields whose status is the
+// outcome.
 #include "scanner.h"
 #include "utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -107,6 +109,7 @@ struct Mode {
     scan::ScanSettings::Format format;
     const char *encoding;
     bool hex;
+    bool summary = false;
 };
 
 constexpr Mode kModes[] = {
@@ -116,6 +119,8 @@ constexpr Mode kModes[] = {
     {scan::ScanSettings::Format::Json, "shift_jis", false},
     {scan::ScanSettings::Format::Lyrics, "auto", false},
     {scan::ScanSettings::Format::Lyrics, "utf-8", false},
+    {scan::ScanSettings::Format::Tsv, "auto", false, true},
+    {scan::ScanSettings::Format::Json, "latin1", false, true},
 };
 
 struct Run {
@@ -147,7 +152,7 @@ void checkLines(const Mode &mode, const std::string &out) {
         if (mode.format == scan::ScanSettings::Format::Tsv) {
             std::size_t tabs = 0;
             for (char c : line) tabs += c == '\t';
-            require(tabs == (mode.hex ? 6u : 5u));
+            require(tabs == (mode.summary ? 8u : mode.hex ? 6u : 5u));
             require(line.find('\r') == std::string_view::npos);
         } else if (mode.format == scan::ScanSettings::Format::Json) {
             require(JsonCheck(line).object());
@@ -167,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         settings.format = mode.format;
         settings.encoding = mode.encoding;
         settings.hex = mode.hex;
+        settings.summary = mode.summary;
         settings.types.fill(true);
         std::string captured;
         std::string reports;
@@ -182,6 +188,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(once.outcome == scan::Outcome::Read || once.outcome == scan::Outcome::Malformed);
         require((once.outcome == scan::Outcome::Read) == once.reports.empty());
         checkLines(mode, once.out);
+        if (mode.summary) {
+            const bool ok = once.outcome == scan::Outcome::Read;
+            require(std::count(once.out.begin(), once.out.end(), '\n') == 1);
+            require(once.out.find(mode.format == scan::ScanSettings::Format::Json
+                                      ? (ok ? "\"status\":\"ok\"" : "\"status\":\"malformed\"")
+                                      : (ok ? "\tok\t" : "\tmalformed\t")) != std::string::npos);
+        }
         // Every mode reads the file alike: --lyrics too never fails on a file
         // the reader accepts.
         const bool read = once.outcome == scan::Outcome::Read;
