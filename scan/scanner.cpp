@@ -175,6 +175,9 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
 }
 
 void Scanner::countText(int type, int length, const unsigned char *data) {
+    // Kept up with at each text as the records are, so that a gap of 2^32
+    // ticks or more between texts and the track's end is counted.
+    now();
     const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
     const bool listed = settings_.types[static_cast<std::size_t>(type & 0x0F)];
     summary_.texts += listed ? 1 : 0;

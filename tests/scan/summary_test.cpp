@@ -83,6 +83,10 @@ const SummaryCase kCases[] = {
     {"SmpteDivisionAsTheHeaderGivesIt", file(0, 0xE728, {text(100, 1, "x")}), {},
      "ok\t0\t1\t59176\t0.100000\t1\tASCII\t"},
     {"DivisionZeroHasNoTime", file(1, 0, {text(7, 1, "x")}), {}, "ok\t1\t1\t0\t\t1\tASCII\t"},
+    // Two texts 0xF0000000 ticks apart: past 32 bits of ticks, the time still
+    // counts every one of them.
+    {"TicksPast32Bits", file(0, 96, {text(0xF0000000, 1, "a") + text(0xF0000000, 1, "b")}), {},
+     "ok\t0\t1\t96\t41943040.000000\t2\tASCII\t"},
     {"NoTexts", file(0, 96, {tempo(0, 250000)}, 384), {}, "ok\t0\t1\t96\t1.000000\t0\tASCII\t"},
     // TEXTS and ENCODING are of the listed types; the set would be chosen
     // from every text.
