@@ -1,5 +1,5 @@
 // One record per hook call, Mf_getc included, as the differential fuzz
-// target compares them: which hook, the chunk count and the time that the
+// target compares them: which hook, the chunk count and the times that the
 // hook could see, its arguments and its data.
 #pragma once
 
@@ -37,12 +37,14 @@ struct HookCall {
     Hook hook;
     std::int32_t bytesLeft;
     std::int32_t currentTime;
+    std::int64_t currentTime64;
     std::vector<int> arguments;  // for Mf_getc, the byte it returned
     std::string data;            // event data, or the failure text
 
     bool operator==(const HookCall &other) const {
         return hook == other.hook && bytesLeft == other.bytesLeft &&
-               currentTime == other.currentTime && arguments == other.arguments &&
+               currentTime == other.currentTime && currentTime64 == other.currentTime64 &&
+               arguments == other.arguments &&
                data == other.data;
     }
     bool operator!=(const HookCall &other) const { return !(*this == other); }

@@ -2,7 +2,8 @@
 // (tests/support), and the few seeds below that are no test case, as files.
 // Usage: make_seeds DIR, which fills DIR/read_file (a settings byte, then
 // the file: bit 0 skips bytes ahead of the header, bit 1 joins sysex
-// packets) and DIR/print_text (the file alone). The corpus under fuzz/corpus
+// packets, bit 4 keeps running status across system events) and
+// DIR/print_text (the file alone). The corpus under fuzz/corpus
 // is this program's output.
 #include "lister_cases.h"
 #include "smf_bytes.h"
@@ -62,7 +63,7 @@ bool writeFile(const std::string &path, const Bytes &bytes) {
 
 // One seed for each target; only the read_file one carries the settings.
 bool writeSeed(const std::string &dir, const std::string &name, int settings, const Bytes &file) {
-    const Bytes settingsByte{static_cast<unsigned char>(settings & (kSkip | kJoin))};
+    const Bytes settingsByte{static_cast<unsigned char>(settings & kSeedSettings)};
     if (writeFile(dir + "/read_file/" + name, settingsByte + file) &&
         writeFile(dir + "/print_text/" + name, file))
         return true;

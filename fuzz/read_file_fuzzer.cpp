@@ -1,6 +1,6 @@
 // Fuzz target: the reader with every hook installed. The first input byte
-// picks the settings (bit 0: Mf_skipLeading, bit 1: Mf_joinSysex); the rest
-// is the file. Every hook reads every data byte it is handed, so that a
+// picks the settings (bit 0: Mf_skipLeading, bit 1: Mf_joinSysex, bit 4:
+// Mf_keepRunningStatus); the rest is the file. Every hook reads every data byte it is handed, so that a
 // pointer or length that is off shows under AddressSanitizer, and checks the
 // ranges that the header promises; the data of a meta-event, an escape or an
 // unjoined sysex must be the input bytes that their length announces.
@@ -79,8 +79,10 @@ void requireFramed(int status, int type, int length, const unsigned char *data) 
     require(false);
 }
 
+// The 32-bit time is the low half of the 64-bit one.
 void mixState() {
-    mix(static_cast<std::uint32_t>(Mf_currentTime));
+    require(static_cast<std::uint32_t>(Mf_currentTime) == static_cast<std::uint32_t>(Mf_currentTime64));
+    mix(static_cast<std::uint64_t>(Mf_currentTime64));
     mix(static_cast<std::uint32_t>(Mf_bytesLeft));
 }
 
@@ -109,7 +111,7 @@ void onHeader(int format, int trackCount, int division) {
 }
 
 void onTrackStart() {
-    require(Mf_currentTime == 0);
+    require(Mf_currentTime64 == 0);
     mixState();
 }
 
@@ -240,6 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0) return 0;
     Mf_skipLeading = data[0] & 0x01;
     Mf_joinSysex = (data[0] >> 1) & 0x01;
+    Mf_keepRunningStatus = (data[0] >> 4) & 0x01;
     installEveryHook();
     const std::uint64_t first = readOnce(data + 1, size - 1);
     const bool complete = g_complete;

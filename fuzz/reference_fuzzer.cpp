@@ -6,7 +6,8 @@
 // Mf_joinSysex (as for read_file, whose seeds this target shares), bit 2 the
 // command's hooks alone (Mf_onText) instead of every hook, bit 3 a chunk
 // count just above its lowest value when the read starts, as a read after
-// one that ran far past its chunk finds it. The rest is the file.
+// one that ran far past its chunk finds it. The rest is the file, read with
+// Mf_keepRunningStatus 0 and then 1 (read_file's bit 4 for it is ignored).
 #include "hook_trace.h"
 #include "midi_reader.h"
 #include "reference_reader.h"
@@ -29,7 +30,8 @@ std::size_t g_position = 0;
 HookTrace g_trace;
 
 void record(Hook hook, std::vector<int> arguments = {}, std::string data = {}) {
-    g_trace.push_back(HookCall{hook, Mf_bytesLeft, Mf_currentTime, std::move(arguments), std::move(data)});
+    g_trace.push_back(HookCall{hook, Mf_bytesLeft, Mf_currentTime, Mf_currentTime64, std::move(arguments),
+                               std::move(data)});
 }
 
 std::string bytes(int length, const unsigned char *data) {
@@ -113,9 +115,9 @@ void printCall(const char *who, std::size_t index, const HookTrace &trace) {
         return;
     }
     const HookCall &call = trace[index];
-    std::fprintf(stderr, "  %-9s #%zu: hook %d, bytesLeft %ld, time %ld, arguments", who, index,
-                 static_cast<int>(call.hook), static_cast<long>(call.bytesLeft),
-                 static_cast<long>(call.currentTime));
+    std::fprintf(stderr, "  %-9s #%zu: hook %d, bytesLeft %ld, time %ld, time64 %lld, arguments", who,
+                 index, static_cast<int>(call.hook), static_cast<long>(call.bytesLeft),
+                 static_cast<long>(call.currentTime), static_cast<long long>(call.currentTime64));
     for (int argument : call.arguments) std::fprintf(stderr, " %d", argument);
     std::fprintf(stderr, ", data (%zu bytes)", call.data.size());
     for (std::size_t i = 0; i < call.data.size() && i < 32; ++i)
@@ -137,25 +139,16 @@ void printCall(const char *who, std::size_t index, const HookTrace &trace) {
     std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (size == 0) return 0;
-    const ReferenceInput input{
-        data + 1,
-        size - 1,
-        (data[0] & 0x01) != 0,
-        (data[0] & 0x02) != 0,
-        (data[0] & 0x04) != 0 ? HookSet::textOnly : HookSet::every,
-        (data[0] & 0x08) != 0 ? INT32_MIN + 2 : 0,
-        0,
-    };
+// One comparison of the reader with the reference on `input`.
+void compare(const ReferenceInput &input) {
     const HookTrace expected = referenceRead(input);
 
     Mf_skipLeading = input.skipLeading;
     Mf_joinSysex = input.joinSysex;
+    Mf_keepRunningStatus = input.keepRunningStatus;
     Mf_bytesLeft = input.bytesLeft;
     Mf_currentTime = input.currentTime;
+    Mf_currentTime64 = input.currentTime64;
     installHooks(input.hooks);
     g_input = input.bytes;
     g_size = input.size;
@@ -166,5 +159,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const ReadFailed &) {
     }
     if (g_trace != expected) disagree(expected, g_trace);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size == 0) return 0;
+    for (const bool keep : {false, true}) {
+        compare(ReferenceInput{
+            data + 1,
+            size - 1,
+            (data[0] & 0x01) != 0,
+            (data[0] & 0x02) != 0,
+            keep,
+            (data[0] & 0x04) != 0 ? HookSet::textOnly : HookSet::every,
+            (data[0] & 0x08) != 0 ? INT32_MIN + 2 : 0,
+            0,
+            0,
+        });
+    }
     return 0;
 }

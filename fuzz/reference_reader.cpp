@@ -4,7 +4,9 @@
 //  - an event's data are exactly its length's worth of bytes (none for a
 //    length that reads as negative), counted apart from the chunk count, so
 //    that an end mark taken from the count cannot wrap;
-//  - a fixed-layout meta hook gets 0 for a byte that a short event lacks.
+//  - a fixed-layout meta hook gets 0 for a byte that a short event lacks;
+//  - with Mf_keepRunningStatus set, only channel status bytes become the
+//    current status, so that running status goes on across system events.
 #include "reference_reader.h"
 
 #include <cstdio>
@@ -26,6 +28,7 @@ public:
     explicit Reference(const ReferenceInput &input) : in_(input) {
         bytesLeft_ = input.bytesLeft;
         currentTime_ = input.currentTime;
+        currentTime64_ = input.currentTime64;
     }
 
     HookTrace run() {
@@ -41,11 +44,13 @@ private:
     std::size_t position_ = 0;
     std::int32_t bytesLeft_;
     std::int32_t currentTime_;
+    std::int64_t currentTime64_;
     std::string message_;  // the data of the current event
     HookTrace trace_;
 
     void call(Hook hook, std::vector<int> arguments = {}, std::string data = {}) {
-        trace_.push_back(HookCall{hook, bytesLeft_, currentTime_, std::move(arguments), std::move(data)});
+        trace_.push_back(HookCall{hook, bytesLeft_, currentTime_, currentTime64_, std::move(arguments),
+                                  std::move(data)});
     }
 
     bool every() const { return in_.hooks == HookSet::every; }
@@ -137,6 +142,7 @@ private:
         expectTag("MTrk", false);
         bytesLeft_ = read32();
         currentTime_ = 0;
+        currentTime64_ = 0;
         int status = 0;
         bool running = false;
         bool continuationPending = false;
@@ -144,10 +150,16 @@ private:
         while (bytesLeft_ > 0) {
             const std::int32_t delta = readVarLen();
             currentTime_ = toInt32(static_cast<std::uint32_t>(currentTime_) + static_cast<std::uint32_t>(delta));
+            // Reaching 2^63 ticks would take 2^32 deltas: no input is that
+            // long, so the plain signed sum cannot overflow.
+            currentTime64_ += delta;
             const int b = getByte();
             if (continuationPending && b != 0xF7) fail("didn't find expected continuation of a sysex");
+            // A system status byte becomes the current status only when
+            // channel status is not kept across it.
+            const bool system = b >= 0xF0;
             if (b & 0x80) {
-                status = b;
+                if (!system || !in_.keepRunningStatus) status = b;
                 running = false;
             } else if (status == 0) {
                 fail("unexpected running status");
@@ -156,7 +168,7 @@ private:
             }
             static constexpr int dataBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0};
             const int n = dataBytes[status >> 4];
-            if (n != 0) {
+            if (n != 0 && !system) {
                 const int first = running ? b : getByte();
                 const int second = n == 2 ? getByte() : 0;
                 channelEvent(status, first, second);

@@ -13,11 +13,13 @@ struct ReferenceInput {
     std::size_t size;
     bool skipLeading;
     bool joinSysex;
+    bool keepRunningStatus;
     HookSet hooks;
-    // The chunk count and the time as the read finds them (a read
-    // initialises neither before the header sets the count).
+    // The chunk count and the times as the read finds them (a read
+    // initialises none of them before the header sets the count).
     std::int32_t bytesLeft;
     std::int32_t currentTime;
+    std::int64_t currentTime64;
 };
 
 // Reads `input` and returns every hook call that the reader must make, in

@@ -1,4 +1,5 @@
 // miditext: lists the text events of a Standard MIDI File, one per line.
+#include "field_escape.h"
 #include "lister.h"
 #include "midi_reader.h"
 
@@ -23,8 +24,11 @@ namespace {
 constexpr int kCannotOpen = 2;
 constexpr int kCannotWrite = 2;
 
+// The name is escaped as midiscan escapes a path (`\n`, `\x1b`, `\\`, ...),
+// so that the message is one line and a terminal obeys nothing in it.
 [[noreturn]] void cannotOpen(const char *name, int error) {
-    std::fprintf(stderr, "miditext: cannot open '%s': %s\n", name, std::strerror(error));
+    std::fprintf(stderr, "miditext: cannot open '%s': %s\n", scan::tsvField(name).c_str(),
+                 std::strerror(error));
     std::exit(kCannotOpen);
 }
 

@@ -33,8 +33,10 @@ void (*Mf_onOtherMeta)(int, int, const unsigned char *) = nullptr;
 
 int Mf_skipLeading = 0;
 int Mf_joinSysex = 0;
+int Mf_keepRunningStatus = 0;
 
 int32_t Mf_bytesLeft = 0;
 int32_t Mf_currentTime = 0;
+int64_t Mf_currentTime64 = 0;
 
 }  // extern "C"

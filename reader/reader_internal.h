@@ -14,6 +14,12 @@ constexpr int32_t mf_toInt32(uint32_t value) {
                                : static_cast<int32_t>(value - 0x80000000u) + INT32_MIN;
 }
 
+// The 64 bits of `value` read as a two's-complement number.
+constexpr int64_t mf_toInt64(uint64_t value) {
+    return value < 0x8000000000000000u ? static_cast<int64_t>(value)
+                                       : static_cast<int64_t>(value - 0x8000000000000000u) + INT64_MIN;
+}
+
 // ---- Byte input --------------------------------------------------------------
 
 // How a byte is counted off the chunk. The saturating count stops at its

@@ -153,30 +153,18 @@ struct TrackState {
     return collected.last;
 }
 
-// One event after its delta time, its head counted as `kCount` says.
+// An event that begins with a system status byte, `first`. It becomes the
+// current status, unless channel status is kept across it; a waiting
+// message's mark is dropped here and set again below while it still waits.
 template <mf_Count kCount>
-[[gnu::always_inline]] inline TrackState readEvent(TrackState s) {
-    // The event's first byte: a status byte, or a data byte under running status.
-    const int first = mf_takeByte<kCount>(s.left);
+[[gnu::always_inline]] inline TrackState readSystemEvent(TrackState s, int first) {
     const bool waiting = s.status >= kWaiting;
-    if (waiting && first != 0xF7) mf_fail(mf_errNoContinuation);
-
-    // A channel message, the common case, under a new or a running status.
-    int data1 = first;
-    if (first & 0x80) {
+    if (Mf_keepRunningStatus != 0) {
+        s.status &= ~kWaiting;
+    } else {
         s.status = first;
-        s.dataBytes = mf_dataBytes[first >> 4];
-        if (s.dataBytes != 0) data1 = mf_takeByte<kCount>(s.left);
-    } else if (s.status == 0) {
-        mf_fail(mf_errRunningStatus);
+        s.dataBytes = 0;
     }
-    if (s.dataBytes != 0) {
-        const int data2 = s.dataBytes == 2 ? mf_takeByte<kCount>(s.left) : 0;
-        mf_channelEvent(s.status, s.dataBytes, data1, data2);
-        return s;
-    }
-
-    // The current status is no channel status: the first byte alone decides.
     switch (first) {
     case 0xFF: {
         const int type = mf_takeByte<kCount>(s.left);
@@ -219,6 +207,32 @@ template <mf_Count kCount>
     return s;
 }
 
+// One event after its delta time, its head counted as `kCount` says.
+template <mf_Count kCount>
+[[gnu::always_inline]] inline TrackState readEvent(TrackState s) {
+    // The event's first byte: a status byte, or a data byte under running status.
+    const int first = mf_takeByte<kCount>(s.left);
+    if (s.status >= kWaiting && first != 0xF7) mf_fail(mf_errNoContinuation);
+
+    // A channel message, the common case, under a new or a running status.
+    int data1 = first;
+    if (first & 0x80) {
+        const int dataBytes = mf_dataBytes[first >> 4];
+        if (dataBytes == 0) return readSystemEvent<kCount>(s, first);
+        s.status = first;
+        s.dataBytes = dataBytes;
+        data1 = mf_takeByte<kCount>(s.left);
+    } else if (s.dataBytes == 0) {
+        // A data byte with no channel status to continue: none yet in this
+        // track, or a system status since the last one.
+        if (s.status == 0) mf_fail(mf_errRunningStatus);
+        mf_badByte(first);
+    }
+    const int data2 = s.dataBytes == 2 ? mf_takeByte<kCount>(s.left) : 0;
+    mf_channelEvent(s.status, s.dataBytes, data1, data2);
+    return s;
+}
+
 // An event whose delta time brought the count near its lowest value, which
 // only a delta time of five bytes or more can: its head is counted with the
 // saturating decrement. The count is then far below zero, so the event is
@@ -233,16 +247,20 @@ void mf_readTrack() {
     mf_expectTag("MTrk", 0);
     TrackState s{mf_read32(), 0, 0};
     Mf_bytesLeft = s.left;
-    uint32_t time = 0;
+    // Summed in 64 bits, each delta sign-extended: the low 32 bits are the
+    // wrapping 32-bit sum, and the whole is the sum that does not wrap.
+    uint64_t time = 0;
     Mf_currentTime = 0;
+    Mf_currentTime64 = 0;
 
     if (Mf_onTrackStart) Mf_onTrackStart();
 
     while (s.left > 0) {
         // From a count above 0, the first four bytes of a delta time cannot
         // reach its lowest value.
-        time += static_cast<uint32_t>(mf_takeVarLen<mf_Count::plain>(s.left));
-        Mf_currentTime = mf_toInt32(time);
+        time += static_cast<uint64_t>(int64_t{mf_takeVarLen<mf_Count::plain>(s.left)});
+        Mf_currentTime = mf_toInt32(static_cast<uint32_t>(time));
+        Mf_currentTime64 = mf_toInt64(time);
         if (mf_roomAbove(s.left) < kEventHead) {
             readLastEventNearTheFloor(s);
             break;

@@ -1,8 +1,9 @@
-// Names the character set of a file's texts taken together, for the `auto`
-// encoding of texts that are not all valid UTF-8.
+// Guesses the character set of a file's texts taken together: the detector's
+// opinion, which `auto` weighs with how the texts read in each set.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace scan {
@@ -14,17 +15,14 @@ public:
     CharsetDetector(const CharsetDetector &) = delete;
     CharsetDetector &operator=(const CharsetDetector &) = delete;
 
-    void feed(const unsigned char *data, std::size_t length);
-    // The name the detector gives once everything is fed, or "" when it
-    // names none (or the build has no detector). Then it starts afresh.
-    std::string finish();
+    // The name the detector gives to `data`, or "" when it names none (or
+    // the build has no detector).
+    std::string guess(const unsigned char *data, std::size_t length);
+
+    struct State;  // the detector's own, where the build has one
 
 private:
-    void *state_;
+    std::unique_ptr<State> state_;
 };
-
-// The set that `auto` falls back to when no set is named, or the named one
-// is unknown to the converter.
-constexpr const char kFallbackCharset[] = "windows-1252";
 
 }  // namespace scan

@@ -1,12 +1,12 @@
-// A build without a detector: `auto` is UTF-8 when every text is valid
-// UTF-8, otherwise the fallback set.
+// A build without a detector: `auto` weighs how the texts read alone.
 #include "charset_detector.h"
 
 namespace scan {
 
-CharsetDetector::CharsetDetector() : state_(nullptr) {}
+struct CharsetDetector::State {};
+
+CharsetDetector::CharsetDetector() = default;
 CharsetDetector::~CharsetDetector() = default;
-void CharsetDetector::feed(const unsigned char *, std::size_t) {}
-std::string CharsetDetector::finish() { return ""; }
+std::string CharsetDetector::guess(const unsigned char *, std::size_t) { return ""; }
 
 }  // namespace scan

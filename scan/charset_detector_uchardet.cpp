@@ -5,24 +5,24 @@
 
 namespace scan {
 
-CharsetDetector::CharsetDetector() : state_(uchardet_new()) {}
+struct CharsetDetector::State {
+    uchardet_t handle = uchardet_new();
+    ~State() {
+        if (handle != nullptr) uchardet_delete(handle);
+    }
+};
 
-CharsetDetector::~CharsetDetector() {
-    if (state_ != nullptr) uchardet_delete(static_cast<uchardet_t>(state_));
-}
+CharsetDetector::CharsetDetector() : state_(std::make_unique<State>()) {}
+CharsetDetector::~CharsetDetector() = default;
 
-void CharsetDetector::feed(const unsigned char *data, std::size_t length) {
-    if (state_ == nullptr || length == 0) return;
-    uchardet_handle_data(static_cast<uchardet_t>(state_), reinterpret_cast<const char *>(data),
-                         length);
-}
-
-std::string CharsetDetector::finish() {
-    if (state_ == nullptr) return "";
-    uchardet_data_end(static_cast<uchardet_t>(state_));
-    const char *name = uchardet_get_charset(static_cast<uchardet_t>(state_));
+std::string CharsetDetector::guess(const unsigned char *data, std::size_t length) {
+    const uchardet_t handle = state_->handle;
+    if (handle == nullptr || length == 0) return "";
+    uchardet_handle_data(handle, reinterpret_cast<const char *>(data), length);
+    uchardet_data_end(handle);
+    const char *name = uchardet_get_charset(handle);
     std::string found = name != nullptr ? name : "";
-    uchardet_reset(static_cast<uchardet_t>(state_));
+    uchardet_reset(handle);
     return found;
 }
 

@@ -1,5 +1,6 @@
 #include "held_events.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,14 @@ namespace scan {
 // track (since the track's start for its first), and the text's length, each
 // as a base-128 number, least significant group first; then the text.
 constexpr unsigned char kNewTrack = 0x10;
+
+// Ticks are stored and differenced as their 64 bits, wrapping round, so that
+// a track that runs back below an earlier tick costs no special case.
+constexpr std::uint64_t tickBits(std::int64_t tick) { return static_cast<std::uint64_t>(tick); }
+constexpr std::int64_t tickFromBits(std::uint64_t bits) {
+    return bits < 0x8000000000000000u ? static_cast<std::int64_t>(bits)
+                                      : static_cast<std::int64_t>(bits - 0x8000000000000000u) + INT64_MIN;
+}
 
 void HeldEvents::clear() {
     used_ = 0;
@@ -42,7 +51,7 @@ void HeldEvents::add(const TextEvent &event) {
     if (newTrack) lastTick_ = 0;
     bytes_[used_++] = static_cast<unsigned char>((event.type & 0x0F) | (newTrack ? kNewTrack : 0));
     if (newTrack) putNumber(event.track);
-    putNumber(event.tick - lastTick_);
+    putNumber(tickBits(event.tick) - lastTick_);
     putNumber(event.length);
     // Most texts are a few bytes: a loop beats a call to memcpy there.
     if (event.length <= 16) {
@@ -52,7 +61,7 @@ void HeldEvents::add(const TextEvent &event) {
     }
     used_ += event.length;
     lastTrack_ = event.track;
-    lastTick_ = event.tick;
+    lastTick_ = tickBits(event.tick);
 }
 
 std::uint64_t HeldEvents::Cursor::number() {
@@ -75,7 +84,7 @@ bool HeldEvents::Cursor::next(TextEvent &event) {
     }
     tick += number();
     event.track = track;
-    event.tick = tick;
+    event.tick = tickFromBits(tick);
     event.type = head & 0x0F;
     event.length = static_cast<std::size_t>(number());
     event.data = at;

@@ -35,7 +35,7 @@ private:
         const unsigned char *at;
         const unsigned char *end;
         std::uint32_t track = 0;
-        std::uint64_t tick = 0;
+        std::uint64_t tick = 0;  // the bits of the signed tick
         bool next(TextEvent &event);
         std::uint64_t number();
     };
@@ -48,7 +48,7 @@ private:
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;
     std::uint32_t lastTrack_ = 0;
-    std::uint64_t lastTick_ = 0;
+    std::uint64_t lastTick_ = 0;  // the bits of the signed tick
 };
 
 }  // namespace scan

@@ -1,5 +1,7 @@
 // midiscan: every text event of many MIDI files, with its file, track, time
 // and type, decoded to UTF-8, in one process.
+#include "field_escape.h"
+#include "name_list.h"
 #include "options.h"
 #include "scanner.h"
 #include "walk.h"
@@ -20,11 +22,13 @@ namespace {
 constexpr int kMalformed = 1;
 constexpr int kTrouble = 2;  // unreadable input, bad option or failed output
 
+// The name escaped as in the FILE column: one message is one line, and
+// nothing in it reaches a terminal as a control sequence.
 void report(std::string_view name, std::string_view message) {
-    std::fprintf(stderr, "midiscan: %.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
-                 static_cast<int>(message.size()), message.data());
+    const std::string shown = scan::tsvField(name);
+    std::fprintf(stderr, "midiscan: %s: %.*s\n", shown.c_str(), static_cast<int>(message.size()),
+                 message.data());
 }
-
 
 }  // namespace
 
@@ -33,27 +37,44 @@ int main(int argc, char **argv) {
     if (parsed.exitNow) return *parsed.exitNow;
     const scan::CommandLine &line = parsed.line;
 
-    int status = 0;
-    std::vector<scan::Input> inputs;
-    // A directory that cannot be listed is reported as it is met; with
-    // --summary it gets a record as well, once the output has begun.
-    std::vector<std::pair<std::string, std::string>> unlisted;
-    const auto reportUnlisted = [&](std::string_view name, std::string_view message) {
-        report(name, message);
-        if (line.settings.summary) unlisted.emplace_back(name, message);
-    };
-    if (line.operands.empty()) inputs.push_back({true, {}, "-"});
-    for (const std::string &operand : line.operands)
-        if (!scan::addInputs(operand, inputs, reportUnlisted)) status = kTrouble;
-
 #if defined(_WIN32)
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    int status = 0;
+    std::vector<scan::Input> inputs;
+    // What cannot be read while the inputs are gathered (a directory that
+    // cannot be listed, say) is reported as it is met; with --summary it
+    // gets a record as well, once the output has begun.
+    std::vector<std::pair<std::string, std::string>> unread;
+    const auto reportUnread = [&](std::string_view name, std::string_view message) {
+        report(name, message);
+        if (line.settings.summary) unread.emplace_back(name, message);
+    };
+    if (line.operands.empty() && line.lists.empty()) inputs.push_back({true, {}, "-"});
+    for (const std::string &operand : line.operands)
+        if (!scan::addInputs(operand, inputs, reportUnread)) status = kTrouble;
+    // Each list is read whole before any input: one that cannot be read
+    // ends the run before a partial scan.
+    for (const std::string &list : line.lists) {
+        std::vector<std::string> names;
+        if (const int error = scan::readNameList(list, line.nulSeparated, names); error != 0) {
+            report(list, std::strerror(error));
+            return kTrouble;
+        }
+        for (const std::string &name : names) {
+            if (name == "-" && list == "-") {
+                reportUnread(name, "standard input is the list of names");
+                status = kTrouble;
+                continue;
+            }
+            if (!scan::addInputs(name, inputs, reportUnread)) status = kTrouble;
+        }
+    }
     scan::Output out(fileno(stdout));
     scan::Scanner scanner(line.settings, out, report);
     scanner.begin();
-    for (const auto &[name, message] : unlisted) scanner.unopened(name, message);
+    for (const auto &[name, message] : unread) scanner.unopened(name, message);
     // As head(1) does, --lyrics names each file when there is more than one.
     const bool titled =
         line.settings.format == scan::ScanSettings::Format::Lyrics && inputs.size() > 1;

@@ -1,7 +1,7 @@
 // Times as the record formats write them, straight into a buffer.
 #pragma once
 
-#include "tempo_map.h"
+#include "event_time.h"
 
 #include <cstddef>
 #include <cstdint>

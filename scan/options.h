@@ -11,7 +11,11 @@ namespace scan {
 
 struct CommandLine {
     ScanSettings settings;
-    std::vector<std::string> operands;  // none: standard input
+    std::vector<std::string> operands;  // none, and no list: standard input
+    // --files-from: lists of further names ("-": standard input), read in
+    // turn after the operands; -0: their names are NUL-separated.
+    std::vector<std::string> lists;
+    bool nulSeparated = false;
 };
 
 // The exit status of a run that ends at the options: 0 after --help or

@@ -1,4 +1,5 @@
 #include "record_format.h"
+#include "field_escape.h"
 #include "number_format.h"
 #include "utf8.h"
 
@@ -10,113 +11,6 @@
 namespace scan {
 
 namespace {
-
-constexpr std::array<std::string_view, 16> kTypeNames = {
-    "",        "text",    "copyright", "track_name", "instrument", "lyric",
-    "marker",  "cue_point", "program_name", "device_name", "meta_0a", "meta_0b",
-    "meta_0c", "meta_0d", "meta_0e",   "meta_0f",
-};
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-char *hexByte(char *out, const char *prefix, unsigned value) {
-    while (*prefix != '\0') *out++ = *prefix++;
-    *out++ = kHexDigits[(value >> 4) & 0xF];
-    *out++ = kHexDigits[value & 0xF];
-    return out;
-}
-
-// Bytes that both formats pass through unchanged.
-constexpr bool isPlain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '"'; }
-
-// Copies runs of plain bytes and whole valid UTF-8 sequences, and hands the
-// rest on: control(code point) for C0, DEL and C1 characters, other(byte)
-// for '\\' and '"', invalid(byte) for each byte of a malformed sequence.
-template <typename Control, typename Other, typename Invalid>
-char *walk(char *out, std::string_view bytes, Control control, Other other, Invalid invalid) {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (isPlain(c)) {
-            *out++ = static_cast<char>(c);
-            ++i;
-        } else if (c < 0x20 || c == 0x7F) {
-            out = control(out, c);
-            ++i;
-        } else if (c < 0x80) {
-            out = other(out, c);
-            ++i;
-        } else if (const std::size_t step = utf8SequenceLength(p + i, n - i); step == 0) {
-            out = invalid(out, c);
-            ++i;
-        } else if (step == 2 && c == 0xC2 && p[i + 1] < 0xA0) {
-            out = control(out, p[i + 1]);
-            i += 2;
-        } else {
-            std::memcpy(out, p + i, step);
-            out += step;
-            i += step;
-        }
-    }
-    return out;
-}
-
-// The most bytes that escaping can make of one input byte.
-constexpr std::size_t kTsvGrowth = 4;   // a byte as \xHH
-constexpr std::size_t kJsonGrowth = 6;  // a control as \u00HH
-
-char *escapeTsv(char *out, std::string_view bytes) {
-    return walk(
-        out, bytes,
-        [](char *at, unsigned code) {
-            switch (code) {
-            case '\t': *at++ = '\\'; *at++ = 't'; return at;
-            case '\n': *at++ = '\\'; *at++ = 'n'; return at;
-            case '\r': *at++ = '\\'; *at++ = 'r'; return at;
-            default: return hexByte(at, code >= 0x80 ? "\\u00" : "\\x", code);
-            }
-        },
-        [](char *at, unsigned char c) {
-            if (c == '\\') *at++ = '\\';
-            *at++ = static_cast<char>(c);
-            return at;
-        },
-        [](char *at, unsigned char c) { return hexByte(at, "\\x", c); });
-}
-
-char *escapeJson(char *out, std::string_view bytes) {
-    return walk(
-        out, bytes,
-        [](char *at, unsigned code) {
-            switch (code) {
-            case '\t': *at++ = '\\'; *at++ = 't'; return at;
-            case '\n': *at++ = '\\'; *at++ = 'n'; return at;
-            case '\r': *at++ = '\\'; *at++ = 'r'; return at;
-            case '\b': *at++ = '\\'; *at++ = 'b'; return at;
-            case '\f': *at++ = '\\'; *at++ = 'f'; return at;
-            default: return hexByte(at, "\\u00", code);
-            }
-        },
-        [](char *at, unsigned char c) {
-            *at++ = '\\';
-            *at++ = static_cast<char>(c);
-            return at;
-        },
-        [](char *at, unsigned char) {
-            std::memcpy(at, kReplacement, 3);
-            return at + 3;
-        });
-}
-
-template <typename Escape>
-void appendEscaped(std::string &out, std::string_view bytes, std::size_t growth, Escape escape) {
-    const std::size_t start = out.size();
-    out.resize(start + bytes.size() * growth);
-    char *end = escape(&out[start], bytes);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-}
 
 char *copy(char *out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
@@ -155,18 +49,6 @@ constexpr auto kTypeColumns = [] {
 
 }  // namespace
 
-std::string_view typeName(int type) {
-    return type >= 1 && type <= 15 ? kTypeNames[static_cast<std::size_t>(type)] : "";
-}
-
-void appendTsvField(std::string &out, std::string_view bytes) {
-    appendEscaped(out, bytes, kTsvGrowth, escapeTsv);
-}
-
-void appendJsonString(std::string &out, std::string_view bytes) {
-    appendEscaped(out, bytes, kJsonGrowth, escapeJson);
-}
-
 void RecordWriter::writeHeader() {
     out_.put(hex_ ? "file\ttrack\ttick\tseconds\ttype\ttext\thex"
                   : "file\ttrack\ttick\tseconds\ttype\ttext");
@@ -197,12 +79,13 @@ void RecordWriter::startTrack(std::uint32_t track) {
 
 template <typename WriteText>
 void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
-                               WriteText writeText) {
+                               std::string_view encoding, WriteText writeText) {
     // The label and track change seldom: they are written once as a prefix.
     if (event.track != prefixTrack_) startTrack(event.track);
     // The whole record is formatted straight into the output's buffer; a
     // record larger than the buffer goes through a block of its own.
-    const std::size_t most = prefix_.size() + 400 + textMost + (hex_ ? 2 * event.length : 0);
+    const std::size_t most =
+        prefix_.size() + 400 + textMost + encoding.size() + (hex_ ? 2 * event.length : 0);
     char *start = out_.reserve(most);
     if (start == nullptr) {
         big_.resize(most);
@@ -217,7 +100,7 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
         at = copy(at, prefix_);
     }
     if (json_) {
-        at = decimal(at, event.readerTick(), tickDigits_);
+        at = decimal(at, event.tick, tickDigits_);
         at = copy(at, ",\"seconds\":");
         at = time.defined() ? formatShortest(at, time) : copy(at, "null");
         at = copy(at, ",\"type\":");
@@ -226,9 +109,11 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
         at = copy(at, typeName(event.type));
         at = copy(at, "\",\"text\":\"");
         at = writeText(at);
+        at = copy(at, "\",\"encoding\":\"");
+        at = copy(at, encoding);
         *at++ = '"';
     } else {
-        at = decimal(at, event.readerTick(), tickDigits_);
+        at = decimal(at, event.tick, tickDigits_);
         *at++ = '\t';
         if (time.defined()) at = formatFixed6(at, time, secondsDigits_);
         const TypeColumn &column = kTypeColumns[static_cast<std::size_t>(event.type & 0x0F)];
@@ -252,9 +137,10 @@ void RecordWriter::writeRecord(const TextEvent &event, const EventTime &time, st
     }
 }
 
-void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text) {
+void RecordWriter::write(const TextEvent &event, const EventTime &time, std::string_view text,
+                         std::string_view encoding) {
     const std::size_t growth = json_ ? kJsonGrowth : kTsvGrowth;
-    writeRecord(event, time, text.size() * growth, [&](char *at) {
+    writeRecord(event, time, text.size() * growth, encoding, [&](char *at) {
         return json_ ? escapeJson(at, text) : escapeTsv(at, text);
     });
 }
@@ -283,12 +169,15 @@ const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &dec
 
 void RecordWriter::write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
                          std::string &scratch) {
+    // Only JSON names the set; a text of ASCII alone reads the same in any.
+    std::string_view encoding;
+    if (json_) encoding = isAscii(event.data, event.length) ? std::string_view("ASCII") : decoder.name();
     if (!decoder.bytewise()) {
-        write(event, time, decoder.view(event.data, event.length, scratch));
+        write(event, time, decoder.view(event.data, event.length, scratch), encoding);
         return;
     }
     const ByteEscapes &escapes = escapesFor(decoder);
-    writeRecord(event, time, event.length * sizeof escapes.text[0], [&](char *at) {
+    writeRecord(event, time, event.length * sizeof escapes.text[0], encoding, [&](char *at) {
         for (std::size_t i = 0; i < event.length; ++i) {
             const unsigned char c = event.data[i];
             std::memcpy(at, escapes.text[c], sizeof escapes.text[c]);

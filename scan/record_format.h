@@ -1,9 +1,10 @@
 // The two record formats: tab-separated lines and JSON Lines.
 #pragma once
 
+#include "field_escape.h"
 #include "number_format.h"
 #include "output.h"
-#include "tempo_map.h"
+#include "event_time.h"
 #include "text_decoder.h"
 #include "text_event.h"
 
@@ -16,17 +17,6 @@
 
 namespace scan {
 
-// `text` for 0x01, ... `device_name` for 0x09, `meta_0a` ... `meta_0f`.
-std::string_view typeName(int type);
-
-// Bytes as a TSV field: valid UTF-8 stays, except that `\` becomes `\\`,
-// tab, line feed and carriage return `\t`, `\n`, `\r`, any other C0 control
-// and U+007F `\xHH`, a C1 control (U+0080-U+009F) `\u00HH`, and each byte
-// of an invalid sequence `\xHH`.
-void appendTsvField(std::string &out, std::string_view bytes);
-// Bytes as the inside of a JSON string: invalid UTF-8 as U+FFFD, controls
-// (C0, U+007F, C1) as \uXXXX, `"` and `\` escaped.
-void appendJsonString(std::string &out, std::string_view bytes);
 
 class RecordWriter {
 public:
@@ -36,10 +26,13 @@ public:
     void writeHeader();
     // A new input; `label` as the user named it (bytes as given).
     void startFile(std::string_view label);
-    // One event, its text already decoded to UTF-8.
-    void write(const TextEvent &event, const EventTime &time, std::string_view text);
+    // One event, its text already decoded to UTF-8; JSON names `encoding`
+    // as the set it was decoded from.
+    void write(const TextEvent &event, const EventTime &time, std::string_view text,
+               std::string_view encoding);
     // One event, its text decoded by `decoder` (`scratch` holds the text
-    // decoded where the decoder needs room).
+    // decoded where the decoder needs room). JSON names the decoder's set,
+    // or ASCII for a text with no byte above 0x7F.
     void write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
                std::string &scratch);
 
@@ -53,7 +46,7 @@ private:
     const ByteEscapes &escapesFor(const TextDecoder &decoder);
     template <typename WriteText>
     void writeRecord(const TextEvent &event, const EventTime &time, std::size_t textMost,
-                     WriteText writeText);
+                     std::string_view encoding, WriteText writeText);
     void startTrack(std::uint32_t track);
 
     Output &out_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace scan {
@@ -18,11 +19,6 @@ namespace {
 struct ReadFailure {
     std::string message;  // copied: the reader's text lives only during the call
 };
-
-// How many bytes of text the detector is fed at most, and in blocks of what
-// size.
-constexpr std::size_t kDetectorSample = 1 << 18;
-constexpr std::size_t kDetectorBlock = 1 << 16;
 
 // Standard output took no more bytes: the scan of the file stops at once.
 struct OutputStopped {};
@@ -74,7 +70,8 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
       report_(std::move(report)),
       writer_(out, settings.format == ScanSettings::Format::Json, settings.hex),
       summaryWriter_(out, settings.format == ScanSettings::Format::Json),
-      // A summary writes no events: none are held.
+      auto_(settings.preferred),
+      // A summary writes no events: none are held for their records.
       holding_(!settings.summary &&
                (settings.encoding == "auto" || settings.format == ScanSettings::Format::Lyrics)),
       autoEncoding_(settings.encoding == "auto") {
@@ -92,6 +89,7 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
+    Mf_keepRunningStatus = settings.strict ? 0 : 1;
 }
 
 Scanner::~Scanner() {
@@ -118,22 +116,27 @@ void Scanner::unopened(std::string_view label, std::string_view reason) {
 // Out of line, so that the byte hook stays small enough to be inlined into the
 // reader's loop.
 [[gnu::noinline]] const unsigned char *Scanner::refill() {
+    if (headerSearch_.searching()) {
+        switch (headerSearch_.atEnd(g_unread)) {
+        case HeaderSearch::Next::More: return g_unread.at;
+        case HeaderSearch::Next::Stop: return nullptr;
+        case HeaderSearch::Next::Read: break;
+        }
+    }
     in_->unread() = g_unread;
     const bool more = in_->refill();
     g_unread = in_->unread();
-    if (more) return g_unread.at;
+    if (more) {
+        headerSearch_.cut(g_unread);
+        return g_unread.at;
+    }
     if (in_->error() != 0 && readError_ == 0) readError_ = in_->error();
     return nullptr;
 }
 
-std::uint64_t Scanner::now() {
-    // Mf_currentTime wraps at 32 bits; the difference since the last look,
-    // taken in 32 bits, is the ticks in between.
-    const auto reader = static_cast<std::uint32_t>(Mf_currentTime);
-    tick_ += static_cast<std::uint32_t>(reader - lastReaderTick_);
-    lastReaderTick_ = reader;
-    return tick_;
-}
+// The sum of every delta of the track so far, in 64 bits: no gap between
+// the events looked at loses or gains ticks.
+std::int64_t Scanner::now() { return Mf_currentTime64; }
 
 void Scanner::onHeader(int format, int trackCount, int division) {
     tempo_.start(format, division);
@@ -146,20 +149,20 @@ void Scanner::onHeader(int format, int trackCount, int division) {
 void Scanner::onTrackStart() {
     track_ = inTrack_ ? track_ + 1 : 0;
     inTrack_ = true;
-    lastReaderTick_ = 0;
-    tick_ = 0;
+    trackLatest_ = std::numeric_limits<std::int64_t>::min();
 }
 
 void Scanner::onTrackEnd() { noteLatest(now()); }
 
-void Scanner::noteLatest(std::uint64_t tick) {
-    const EventTime time = tempo_.at(track_, tick);
+void Scanner::noteLatest(std::int64_t tick) {
+    const EventTime time = tempo_.at(track_, std::max(tick, trackLatest_));
     if (time.defined() && (!summary_.latest.defined() || later(time, summary_.latest)))
         summary_.latest = time;
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
-    const std::uint64_t tick = now();
+    const std::int64_t tick = now();
+    trackLatest_ = std::max(trackLatest_, tick);
     tempo_.addTempo(track_, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
 }
 
@@ -175,103 +178,71 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
 }
 
 void Scanner::countText(int type, int length, const unsigned char *data) {
-    // Kept up with at each text as the records are, so that a gap of 2^32
-    // ticks or more between texts and the track's end is counted.
-    now();
-    const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+    const TextEvent event{track_, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
+    trackLatest_ = std::max(trackLatest_, event.tick);
     const bool listed = settings_.types[static_cast<std::size_t>(type & 0x0F)];
     summary_.texts += listed ? 1 : 0;
-    if (isAscii(data, size)) return;
-    if (listed) highBytes_ = true;
-    // The set is chosen from every text, listed or not, as for the records.
-    if (autoEncoding_) sample({track_, 0, type, data, size});
+    const bool ascii = isAscii(event.data, event.length);
+    if (listed && !ascii) highBytes_ = true;
+    // auto chooses from every text, listed or not, as for the records: each
+    // is admitted to its sample, and the ones above ASCII, the only ones it
+    // weighs, are held until it settles.
+    if (!autoEncoding_ || auto_.settled()) return;
+    if (auto_.admit(event)) {
+        if (!ascii) held_.add(event);
+        return;
+    }
+    chosen_ = &auto_.settle(held_, &event);
+    held_.clear();
 }
 
 // Out of line: the path of a text written at once then saves fewer registers.
 [[gnu::noinline]] void Scanner::hold(const TextEvent &event) {
-    held_.add(event);
-    if (autoEncoding_ && sample(event) && settings_.format != ScanSettings::Format::Lyrics) {
-        // The set is known before the end: what is held goes out, and the
-        // rest of the file is written as it is read.
-        writeHeld();
-        held_.clear();
-        holdingNow_ = false;
-        if (out_.failed()) throw OutputStopped{};
-    }
-}
-
-TextDecoder *Scanner::decoderFor(const std::string &name) {
-    for (auto &entry : decoders_)
-        if (entry.first == name) return entry.second.get();
-    auto decoder = std::make_unique<TextDecoder>();
-    if (!decoder->open(name)) return nullptr;
-    decoders_.emplace_back(name, std::move(decoder));
-    return decoders_.back().second.get();
-}
-
-bool Scanner::sample(const TextEvent &event) {
-    if (!allUtf8_ && sample_.size() >= kDetectorSample) return true;
-    if (isAscii(event.data, event.length)) return false;
-    if (allUtf8_) allUtf8_ = isValidUtf8(event.data, event.length);
-    // The detector learns from bytes outside ASCII: it is given the texts
-    // that hold any, one per line, up to 256 KiB, far more than it needs to
-    // settle. They are kept as they are read, so that a file of millions of
-    // texts is not walked again for them.
-    if (sample_.size() < kDetectorSample) {
-        sample_.append(reinterpret_cast<const char *>(event.data), event.length) += '\n';
-        if (sample_.size() - blockEnds_.back() >= kDetectorBlock) blockEnds_.push_back(sample_.size());
-    }
-    // A text that is not UTF-8 and a full sample settle the set: no later
-    // text changes what the detector is given.
-    return !allUtf8_ && sample_.size() >= kDetectorSample;
-}
-
-void Scanner::chooseEncoding() {
-    chosen_ = &decoder_;
-    if (!autoEncoding_) return;
-    if (allUtf8_) {
-        chosen_ = decoderFor("UTF-8");
+    if (!autoEncoding_ || auto_.settled() || auto_.admit(event)) {
+        held_.add(event);
         return;
     }
-    // Fed in the blocks they were gathered in, the last one as it stands.
-    blockEnds_.push_back(sample_.size());
-    for (std::size_t i = 1; i < blockEnds_.size(); ++i)
-        detector_.feed(reinterpret_cast<const unsigned char *>(sample_.data()) + blockEnds_[i - 1],
-                       blockEnds_[i] - blockEnds_[i - 1]);
-    // A set that does not keep ASCII letters in place (UTF-16, named from a
-    // byte order mark among the texts, for one) would garble every ASCII text
-    // of the file: the fallback is the better guess.
-    const std::string name = detector_.finish();
-    chosen_ = name.empty() ? nullptr : decoderFor(name);
-    if (chosen_ == nullptr || !chosen_->keepsAsciiLetters()) chosen_ = decoderFor(kFallbackCharset);
+    // The held texts would pass auto's sample: the set is settled on them
+    // and this one, and the rest of the file is written as it is read
+    // (--lyrics holds on for its own sake).
+    chosen_ = &auto_.settle(held_, &event);
+    if (settings_.format == ScanSettings::Format::Lyrics) {
+        held_.add(event);
+        return;
+    }
+    writeHeld();
+    held_.clear();
+    holdingNow_ = false;
+    write(event);
+    if (out_.failed()) throw OutputStopped{};
+}
+
+void Scanner::write(const TextEvent &event) {
+    if (!settings_.types[static_cast<std::size_t>(event.type & 0x0F)]) return;
+    writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
 }
 
 void Scanner::writeHeld() {
-    chooseEncoding();
+    if (autoEncoding_) chosen_ = &auto_.settle(held_);
     if (settings_.format == ScanSettings::Format::Lyrics) {
         writeLyrics(held_, *chosen_, out_);
         return;
     }
-    held_.forEach([&](const TextEvent &event) {
-        if (!settings_.types[static_cast<std::size_t>(event.type)]) return;
-        writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
-    });
+    held_.forEach([&](const TextEvent &event) { write(event); });
 }
 
 Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = this;
     in_ = &in;
     g_unread = in.unread();
+    // The header tag is looked for only so far: see header_search.h.
+    headerSearch_.start(g_unread);
     readError_ = 0;
     inTrack_ = false;
     track_ = 0;
-    lastReaderTick_ = 0;
-    tick_ = 0;
-    allUtf8_ = true;
     holdingNow_ = holding_;
     chosen_ = &decoder_;
-    sample_.clear();
-    blockEnds_.assign(1, 0);
+    auto_.startFile();
     held_.clear();
     tempo_.start(0, 0);
     summary_ = FileSummary{};
@@ -298,10 +269,15 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     } catch (const OutputStopped &) {
     }
     if (holdingNow_ && !out_.failed()) writeHeld();
+    // The set of the listed texts: any set reads ASCII alike.
+    if (settings_.summary) {
+        if (autoEncoding_ && highBytes_) chosen_ = &auto_.settle(held_);
+        summary_.encoding = highBytes_ ? chosen_->name() : std::string("ASCII");
+    }
     held_.clear();
     // What the reader left unread stays with the input (standard input reads
     // on from there).
-    in.unread() = g_unread;
+    in.unread() = headerSearch_.uncut(g_unread);
     g_active = nullptr;
     if (settings_.summary) {
         if (readError_ != 0) {
@@ -332,12 +308,6 @@ void Scanner::writeSummary(std::string_view label, FileSummary::Status status,
                            std::string_view message) {
     summary_.status = status;
     summary_.message = message;
-    if (!highBytes_) {
-        summary_.encoding = "ASCII";
-    } else {
-        chooseEncoding();
-        summary_.encoding = chosen_->isUtf8() ? std::string("UTF-8") : chosen_->name();
-    }
     summaryWriter_.write(label, summary_);
 }
 

@@ -2,8 +2,9 @@
 // installed once for the whole run.
 #pragma once
 
-#include "charset_detector.h"
+#include "auto_encoding.h"
 #include "file_summary.h"
+#include "header_search.h"
 #include "held_events.h"
 #include "input_file.h"
 #include "output.h"
@@ -30,6 +31,11 @@ struct ScanSettings {
     bool summary = false;  // one record per input instead of its events
     std::array<bool, 16> types{};  // by meta type; index 0 unused
     std::string encoding = "auto";
+    // With "auto": the sets it prefers, from `-e auto:SET,SET...`.
+    std::vector<std::string> preferred;
+    // Running status ends at meta-events and sysex, as the reader's default
+    // has it; otherwise it goes on across them, as players read files.
+    bool strict = false;
 };
 
 enum class Outcome {
@@ -74,17 +80,13 @@ public:
     const unsigned char *refill();
 
 private:
-    bool holds() const { return holding_; }
-    std::uint64_t now();
+    static std::int64_t now();
     void writeHeld();
     // A text of a file whose events are held still.
     void hold(const TextEvent &event);
-    // Keeps what the detector learns from; true once the set is settled.
-    bool sample(const TextEvent &event);
-    void chooseEncoding();
-    TextDecoder *decoderFor(const std::string &name);
+    void write(const TextEvent &event);
     // The time of the current track at `tick`, kept when it is the latest.
-    void noteLatest(std::uint64_t tick);
+    void noteLatest(std::int64_t tick);
     void writeSummary(std::string_view label, FileSummary::Status status, std::string_view message);
 
     ScanSettings settings_;
@@ -93,10 +95,8 @@ private:
     RecordWriter writer_;
     SummaryWriter summaryWriter_;
     TextDecoder decoder_;  // an explicit set's
-    // `auto`: the decoder of each set chosen so far, opened once per run.
-    TextDecoder *chosen_ = nullptr;
-    std::vector<std::pair<std::string, std::unique_ptr<TextDecoder>>> decoders_;
-    CharsetDetector detector_;
+    AutoEncoding auto_;
+    TextDecoder *chosen_ = nullptr;  // the current file's set, once it is known
     TempoMap tempo_;
     HeldEvents held_;
     bool holding_;  // the run holds each file's events (auto, --lyrics)
@@ -107,19 +107,16 @@ private:
 
     // The current input and where the reader is in it.
     InputFile *in_ = nullptr;
+    HeaderSearch headerSearch_;
     int readError_ = 0;
     bool inTrack_ = false;
     std::uint32_t track_ = 0;
-    std::uint32_t lastReaderTick_ = 0;
-    std::uint64_t tick_ = 0;
-    bool allUtf8_ = true;
     // --summary: the facts of the current input so far.
     FileSummary summary_;
     bool highBytes_ = false;  // a listed text has a byte above 0x7F
-    // `auto`: the texts for the detector, and where each block of them ends
-    // (from 0).
-    std::string sample_;
-    std::vector<std::size_t> blockEnds_{0};
+    // The current track's latest tick of a text or tempo event: a delta time
+    // that reads as negative can put it after the track's end.
+    std::int64_t trackLatest_ = 0;
 };
 
 }  // namespace scan

@@ -1,6 +1,7 @@
 #include "tempo_map.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace scan {
 
@@ -32,7 +33,7 @@ void TempoMap::start(int format, int division) {
     changes_.clear();
     hint_ = 0;
     spanTicks_ = 0;
-    perTrack_ = format == 2;
+    perTrack_ = format != 0 && format != 1;
     kind_ = Kind::Undefined;
     const auto field = static_cast<std::uint16_t>(division);
     if ((field & 0x8000) == 0) {
@@ -57,11 +58,40 @@ void TempoMap::start(int format, int division) {
     }
 }
 
-void TempoMap::addTempo(std::uint32_t track, std::uint64_t tick, std::uint32_t tempo) {
+void TempoMap::addTempo(std::uint32_t track, std::int64_t tick, std::uint32_t tempo) {
     if (kind_ != Kind::Metrical || (!perTrack_ && track != 0)) return;
-    changes_.push_back({track, tick, tempo, at(track, tick)});
     // The new change may end the span.
     spanTicks_ = 0;
+    const auto later = [](std::uint32_t t, std::int64_t k, const Change &c) {
+        return t < c.track || (t == c.track && k < c.tick);
+    };
+    if (changes_.empty() || !later(track, tick, changes_.back())) {
+        // In order, as nearly every file has them: the times before it stand.
+        changes_.push_back({track, tick, tempo, {}});
+        changes_.back().time = timeOf(changes_.size() - 1);
+        return;
+    }
+    // Behind a later tick of its track (a delta that read as negative): in
+    // its place, and the times of the changes after it in the track again.
+    const auto place = std::upper_bound(changes_.begin(), changes_.end(), std::make_pair(track, tick),
+                                        [&](const std::pair<std::uint32_t, std::int64_t> &key,
+                                            const Change &c) { return later(key.first, key.second, c); });
+    const auto index = static_cast<std::size_t>(place - changes_.begin());
+    changes_.insert(place, {track, tick, tempo, {}});
+    for (std::size_t i = index; i < changes_.size() && changes_[i].track == track; ++i)
+        changes_[i].time = timeOf(i);
+}
+
+EventTime TempoMap::timeOf(std::size_t index) const {
+    const Change &change = changes_[index];
+    if (index > 0 && changes_[index - 1].track == change.track) {
+        const Change &before = changes_[index - 1];
+        return advance(before.time, change.from() - before.from(), before.tempo, ticksPerQuarter_);
+    }
+    EventTime start;
+    start.kind = EventTime::Kind::Exact;
+    start.denominator = ticksPerQuarter_;
+    return advance(start, change.from(), kDefaultTempo, ticksPerQuarter_);
 }
 
 void TempoMap::setSpan(std::uint32_t track, std::uint64_t from, std::uint32_t tempo,
@@ -71,9 +101,9 @@ void TempoMap::setSpan(std::uint32_t track, std::uint64_t from, std::uint32_t te
     if (time.kind != EventTime::Kind::Exact || time.numerator > kExactSumLimit) return;
     std::uint64_t until = from + (std::uint64_t{1} << 32);
     const auto next = std::partition_point(changes_.begin(), changes_.end(), [&](const Change &c) {
-        return c.track < track || (c.track == track && c.tick <= from);
+        return c.track < track || (c.track == track && c.tick <= static_cast<std::int64_t>(from));
     });
-    if (next != changes_.end() && next->track == track && next->tick < until) until = next->tick;
+    if (next != changes_.end() && next->track == track && next->from() < until) until = next->from();
     spanTrack_ = track;
     spanTempo_ = tempo;
     spanFrom_ = from;
@@ -81,8 +111,8 @@ void TempoMap::setSpan(std::uint32_t track, std::uint64_t from, std::uint32_t te
     spanTicks_ = until - from;
 }
 
-const TempoMap::Change *TempoMap::changeBefore(std::uint32_t track, std::uint64_t tick) const {
-    const auto before = [](const Change &change, std::uint32_t t, std::uint64_t k) {
+const TempoMap::Change *TempoMap::changeBefore(std::uint32_t track, std::int64_t tick) const {
+    const auto before = [](const Change &change, std::uint32_t t, std::int64_t k) {
         return change.track < t || (change.track == t && change.tick <= k);
     };
     const std::size_t n = changes_.size();
@@ -97,8 +127,10 @@ const TempoMap::Change *TempoMap::changeBefore(std::uint32_t track, std::uint64_
     return changes_[hint_].track == track ? &changes_[hint_] : nullptr;
 }
 
-EventTime TempoMap::lookUp(std::uint32_t track, std::uint64_t tick) const {
+EventTime TempoMap::lookUp(std::uint32_t track, std::int64_t signedTick) const {
     EventTime time;
+    if (signedTick < 0) return time;
+    const auto tick = static_cast<std::uint64_t>(signedTick);
     if (kind_ == Kind::Smpte) {
         if ((tick >> 36) == 0) {
             time.kind = EventTime::Kind::Exact;
@@ -112,7 +144,7 @@ EventTime TempoMap::lookUp(std::uint32_t track, std::uint64_t tick) const {
     }
     if (kind_ != Kind::Metrical) return time;
     const std::uint32_t key = perTrack_ ? track : 0;
-    const Change *change = changeBefore(key, tick);
+    const Change *change = changeBefore(key, signedTick);
     if (change == nullptr) {
         time.kind = EventTime::Kind::Exact;
         time.denominator = ticksPerQuarter_;
@@ -120,8 +152,8 @@ EventTime TempoMap::lookUp(std::uint32_t track, std::uint64_t tick) const {
         setSpan(key, 0, kDefaultTempo, time);
         return advance(time, tick, kDefaultTempo, ticksPerQuarter_);
     }
-    setSpan(key, change->tick, change->tempo, change->time);
-    return advance(change->time, tick - change->tick, change->tempo, ticksPerQuarter_);
+    setSpan(key, change->from(), change->tempo, change->time);
+    return advance(change->time, tick - change->from(), change->tempo, ticksPerQuarter_);
 }
 
 }  // namespace scan

@@ -1,6 +1,10 @@
 // An event's time in seconds from its tick, the file's division and tempo
-// events, kept as an exact fraction wherever 64 bits hold it.
+// events, kept as an exact fraction wherever 64 bits hold it. A tick below 0
+// (after delta times that read as negative) comes before the track's start
+// and has no time.
 #pragma once
+
+#include "event_time.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,33 +12,20 @@
 
 namespace scan {
 
-struct EventTime {
-    enum class Kind { Undefined, Exact, Approximate };
-    Kind kind = Kind::Undefined;
-    // Exact: the time is numerator / denominator microseconds.
-    std::uint64_t numerator = 0;
-    std::uint64_t denominator = 1;
-    // Approximate (a sum past 64 bits): the seconds as a double.
-    double approximate = 0;
-
-    bool defined() const { return kind != Kind::Undefined; }
-    double seconds() const {
-        return kind == Kind::Exact ? double(numerator) / (double(denominator) * 1e6) : approximate;
-    }
-};
-
 class TempoMap {
 public:
     // A new file: its header's format and division (the plain 16-bit field).
     void start(int format, int division);
     // A tempo event at `tick` of `track`; ignored where the map does not
     // take that track's tempo events, or the division is not metrical.
-    void addTempo(std::uint32_t track, std::uint64_t tick, std::uint32_t microsecondsPerQuarter);
+    void addTempo(std::uint32_t track, std::int64_t tick, std::uint32_t microsecondsPerQuarter);
     // The time of `tick` in `track`. Tempo events read so far count, each
-    // from its own tick on.
-    EventTime at(std::uint32_t track, std::uint64_t tick) const {
-        // Events come in order: most fall in the span of the one before.
-        const std::uint64_t ticks = tick - spanFrom_;
+    // from its own tick on (one below 0 from tick 0), in the order of their
+    // ticks; of two at one tick, the later read.
+    EventTime at(std::uint32_t track, std::int64_t tick) const {
+        // Events come in order: most fall in the span of the one before. A
+        // tick below 0 is none of them (its bits are far above any span).
+        const std::uint64_t ticks = static_cast<std::uint64_t>(tick) - spanFrom_;
         if (ticks < spanTicks_ && (perTrack_ ? track : 0) == spanTrack_) {
             EventTime time = spanTime_;
             time.numerator += ticks * spanTempo_;
@@ -46,20 +37,27 @@ public:
 private:
     struct Change {
         std::uint32_t track;
-        std::uint64_t tick;
+        std::int64_t tick;
         std::uint32_t tempo;  // microseconds per quarter note from here on
-        EventTime time;       // at `tick`
+        EventTime time;       // at from()
+        // Where the tempo takes effect: no earlier than the track's start.
+        std::uint64_t from() const { return tick < 0 ? 0 : static_cast<std::uint64_t>(tick); }
     };
     enum class Kind { Undefined, Metrical, Smpte };
-    const Change *changeBefore(std::uint32_t track, std::uint64_t tick) const;
-    EventTime lookUp(std::uint32_t track, std::uint64_t tick) const;
+    const Change *changeBefore(std::uint32_t track, std::int64_t tick) const;
+    EventTime lookUp(std::uint32_t track, std::int64_t tick) const;
+    // The time at the change at `index`, from the change before it in its
+    // track, or from tick 0 at the default tempo for the track's first.
+    EventTime timeOf(std::size_t index) const;
     // Makes the ticks from `from` of tempo map `track` up to the next change
     // (or 2^32 of them) the span that at() answers without a search.
     void setSpan(std::uint32_t track, std::uint64_t from, std::uint32_t tempo,
                  const EventTime &time) const;
 
     Kind kind_ = Kind::Undefined;
-    bool perTrack_ = false;  // format 2: each track has its own tempo map
+    // Each track has its own tempo map: every format but 0 and 1, whose
+    // first track is the conductor track.
+    bool perTrack_ = false;
     std::uint64_t ticksPerQuarter_ = 1;
     // SMPTE: microseconds = tick * smpteScale_ / smpteTicks_.
     std::uint64_t smpteScale_ = 0;

@@ -20,6 +20,7 @@ public:
     // converter knows). Returns false, and keeps the set it had, when the
     // system does not know the name.
     bool open(const std::string &name);
+    // The set's name as opened ("UTF-8" in any spelling of it).
     const std::string &name() const { return name_; }
 
     // Appends the bytes, decoded, to `out` as UTF-8. A byte sequence that is
@@ -29,8 +30,6 @@ public:
     // they are (ASCII, valid UTF-8 in UTF-8), else decoded into `scratch`.
     std::string_view view(const unsigned char *data, std::size_t length, std::string &scratch);
 
-    // The set is UTF-8: decoding only replaces malformed sequences.
-    bool isUtf8() const { return utf8_; }
     // ASCII letters, digits, space and line end decode to themselves: so in
     // Shift-JIS (whose 0x5C is a yen sign), not in UTF-16 or EBCDIC.
     bool keepsAsciiLetters() const { return lettersKept_; }
@@ -44,6 +43,10 @@ public:
     struct Converter;  // the platform's conversion state
 
 private:
+    // decode() past the paths shared by every platform: a set other than
+    // UTF-8, and a text with a byte above 0x7F (or a set that moves ASCII).
+    void decodeInSet(const unsigned char *data, std::size_t length, std::string &out);
+
     std::string name_;
     bool utf8_ = true;
     // Bytes 0x00-0x7F stand for themselves (checked when the set is opened),
@@ -59,8 +62,5 @@ private:
     };
     std::unique_ptr<ByteTable> table_;
 };
-
-// Appends `data` to `out` with every malformed UTF-8 sequence as U+FFFD.
-void repairUtf8(const unsigned char *data, std::size_t length, std::string &out);
 
 }  // namespace scan

@@ -98,7 +98,7 @@ TextDecoder::~TextDecoder() = default;
 
 bool TextDecoder::open(const std::string &name) {
     if (namesUtf8(name)) {
-        name_ = name;
+        name_ = "UTF-8";
         utf8_ = true;
         asciiCompatible_ = true;
         lettersKept_ = true;
@@ -148,16 +148,7 @@ bool TextDecoder::open(const std::string &name) {
     return true;
 }
 
-void TextDecoder::decode(const unsigned char *data, std::size_t length, std::string &out) {
-    if (utf8_) {
-        repairUtf8(data, length, out);
-        return;
-    }
-    if (asciiCompatible_ &&
-        std::all_of(data, data + length, [](unsigned char c) { return c < 0x80; })) {
-        out.append(reinterpret_cast<const char *>(data), length);
-        return;
-    }
+void TextDecoder::decodeInSet(const unsigned char *data, std::size_t length, std::string &out) {
     if (table_ != nullptr) {
         const std::size_t start = out.size();
         out.resize(start + 4 * length);

@@ -72,8 +72,8 @@ bool TextDecoder::open(const std::string &name) {
     const UINT page = codePageOf(name);
     if (page == 0 || (page != CP_UTF8 && IsValidCodePage(page) == 0)) return false;
     converter_->codePage = page;
-    name_ = name;
     utf8_ = page == CP_UTF8;
+    name_ = utf8_ ? "UTF-8" : name;
     // Every Windows code page that this table reaches keeps ASCII in place
     // except the EBCDIC ones, which a bare number could still name.
     asciiCompatible_ = true;
@@ -86,17 +86,9 @@ bool TextDecoder::open(const std::string &name) {
     return true;
 }
 
-void TextDecoder::decode(const unsigned char *data, std::size_t length, std::string &out) {
-    if (utf8_) {
-        repairUtf8(data, length, out);
-        return;
-    }
+void TextDecoder::decodeInSet(const unsigned char *data, std::size_t length, std::string &out) {
+    // An empty text in a set that moves ASCII (EBCDIC) is still empty.
     if (length == 0) return;
-    if (asciiCompatible_ &&
-        std::all_of(data, data + length, [](unsigned char c) { return c < 0x80; })) {
-        out.append(reinterpret_cast<const char *>(data), length);
-        return;
-    }
     // Windows puts its own replacement in for an invalid sequence: U+FFFD
     // for most pages, a page's default character for some.
     const char *in = reinterpret_cast<const char *>(data);

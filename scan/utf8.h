@@ -15,6 +15,9 @@ bool isValidUtf8(const unsigned char *p, std::size_t length);
 // Every byte below 0x80.
 bool isAscii(const unsigned char *p, std::size_t length);
 
+// Appends `data` to `out` with every malformed UTF-8 sequence as U+FFFD.
+void repairUtf8(const unsigned char *data, std::size_t length, std::string &out);
+
 // U+FFFD, the replacement character, as UTF-8.
 constexpr const char kReplacement[] = "\xEF\xBF\xBD";
 

@@ -35,7 +35,8 @@ REASONS = {
         "a meta-event or system-exclusive length of 2^31 or more (5 bytes or more): our reader "
         "keeps its low 32 bits as a signed number, midicsv keeps 64 bits",
     "running-status-at-track-start":
-        "a data byte before the track's first status byte: our reader fails, "
+        "a data byte before the track's first status byte (with running status kept across "
+        "meta-events and sysex, its first channel status byte): our reader fails, "
         "midicsv reports an unknown event and goes on",
     "running-status-after-meta-or-sysex":
         "a data byte right after a meta-event, system-exclusive message or escape: our reader "
@@ -121,7 +122,7 @@ class _TrackCursor:
                                  max(1, min(self.pos, len(self.data)) - self.event_start)))
 
 
-def _scan_track(data: bytes, start: int, end: int) -> None:
+def _scan_track(data: bytes, start: int, end: int, keep_running_status: bool) -> None:
     cursor = _TrackCursor(data, start, end)
     status = 0
     while cursor.pos < end:
@@ -130,12 +131,13 @@ def _scan_track(data: bytes, start: int, end: int) -> None:
         b = cursor.byte()
         running = not b & 0x80
         if not running:
-            status = b
+            if b < 0xF0 or not keep_running_status:
+                status = b
         elif status == 0:
             cursor.classed("running-status-at-track-start")
         elif status >= 0xF0:
             cursor.classed("running-status-after-meta-or-sysex")
-        count = _DATA_BYTES[status >> 4]
+        count = _DATA_BYTES[status >> 4] if b < 0xF0 else 0
         if count:
             cursor.skip(count - 1 if running else count)
         elif b == 0xFF:
@@ -153,17 +155,19 @@ def _scan_track(data: bytes, start: int, end: int) -> None:
         cursor.classed("track-without-end-of-track")
 
 
-def classify(data: bytes) -> Optional[Departure]:
+def classify(data: bytes, keep_running_status: bool = False) -> Optional[Departure]:
     """The first place where the two readers' rules part, or None when both
-    read the whole file alike (which includes failing at the same place)."""
+    read the whole file alike (which includes failing at the same place).
+    keep_running_status: our reader keeps the channel status across
+    meta-events, sysex and escapes (Mf_keepRunningStatus), as midicsv does."""
     try:
-        _scan(data)
+        _scan(data, keep_running_status)
     except _Classed as classed:
         return classed.departure
     return None
 
 
-def _scan(data: bytes) -> None:
+def _scan(data: bytes, keep_running_status: bool) -> None:
     if len(data) >= 4 and data[:4] != b"MThd":
         return  # both reject the file at its first four bytes
     if len(data) < 14:
@@ -187,5 +191,5 @@ def _scan(data: bytes) -> None:
         start = pos + 8
         if length > len(data) - start:
             raise _Classed(Departure("track-past-end-of-file", pos + 4, 4))
-        _scan_track(data, start, start + length)
+        _scan_track(data, start, start + length, keep_running_status)
         pos = start + length

@@ -64,6 +64,23 @@ class ScannerTest(unittest.TestCase):
                 departure = classify(data)
                 self.assertEqual(reason, departure.reason if departure else None)
 
+    # Running status kept across meta-events and sysex, as midicsv reads it:
+    # (name, file, the reason, or None).
+    KEPT_CASES = [
+        ("data byte after meta", smf(mtrk(h("00 90 3c 40") + NAME + h("00 3c 00") + EOT)), None),
+        ("data byte after sysex and escape",
+         smf(mtrk(h("00 c0 01") + SYSEX + h("00 f7 01 00  00 02") + EOT)), None),
+        ("data byte after meta, no channel status",
+         smf(mtrk(NAME + h("00 3c 00") + EOT)), "running-status-at-track-start"),
+        ("system byte", smf(mtrk(h("00 90 3c 40  00 f6") + EOT)), "system-status-byte"),
+    ]
+
+    def test_reasons_with_running_status_kept(self):
+        for name, data, reason in self.KEPT_CASES:
+            with self.subTest(name):
+                departure = classify(data, keep_running_status=True)
+                self.assertEqual(reason, departure.reason if departure else None)
+
     def test_first_departure_in_file_order_is_reported_with_its_bytes(self):
         data = smf(mtrk(NAME + EOT), mtrk(h("00 90 3c 40") + NAME + h("00 3c 00 00 f6") + EOT))
         departure = classify(data)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,21 +75,37 @@ TEST(ListerCommandTest, DashIsAnOrdinaryFileName) {
     EXPECT_EQ(0, result.status);
 }
 
+// The name in the message is escaped as midiscan's FILE column escapes it:
+// a backslash doubled (Windows paths hold them), controls as \n or \xHH.
+std::string escapedName(const std::string &name) {
+    std::string out;
+    for (char c : name) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+}
+
 TEST(ListerCommandTest, AFileThatCannotBeOpened) {
     struct Case {
         std::string path;
         std::string reason;
+        std::string shown;  // the path in the message
     };
-    const Case cases[] = {
-        {scratchDir() + "/no-such-file.mid", "No such file or directory"},
-        {scratchDir(), "Is a directory"},
-        {"", "No such file or directory"},
+    std::vector<Case> cases = {
+        {scratchDir() + "/no-such-file.mid", "No such file or directory", ""},
+        {scratchDir(), "Is a directory", ""},
+        {"", "No such file or directory", ""},
     };
+#if !defined(_WIN32)
+    // One message, one line, and nothing in it that a terminal obeys. (Not
+    // under wine: cmd.exe passes no line feed in an argument.)
+    cases.push_back({"/no/such\nfile\x1b[2J\\\xE9.mid", "No such file or directory",
+                     "/no/such\\nfile\\x1b[2J\\\\\\xe9.mid"});
+#endif
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         const CommandResult result = runMiditext({c.path});
+        const std::string shown = c.shown.empty() ? escapedName(c.path) : c.shown;
         EXPECT_EQ("", result.out);
-        EXPECT_EQ("miditext: cannot open '" + c.path + "': " + c.reason + kLineEnd, result.err);
+        EXPECT_EQ("miditext: cannot open '" + shown + "': " + c.reason + kLineEnd, result.err);
         EXPECT_EQ(2, result.status);
     }
 }

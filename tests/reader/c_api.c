@@ -12,7 +12,7 @@ static void countText(int type, int length, const unsigned char *data) {
     (void)type;
     (void)length;
     (void)data;
-    ++texts;
+    if (Mf_currentTime64 >= 0) ++texts;
 }
 
 int c_api_read(const unsigned char *bytes, int size);
@@ -25,6 +25,7 @@ int c_api_read(const unsigned char *bytes, int size) {
     Mf_getc = nextByte;
     Mf_onText = countText;
     Mf_onError = 0;
+    Mf_keepRunningStatus = 0;
     mf_readFile();
     return texts;
 }

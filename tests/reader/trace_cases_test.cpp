@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class TraceTest : public ::testing::TestWithParam<TraceCase> {};
@@ -14,12 +16,15 @@ class TraceTest : public ::testing::TestWithParam<TraceCase> {};
 TEST_P(TraceTest, Trace) {
     const TraceCase &c = GetParam();
     const int skip = (c.settings & kSkip) != 0;
-    if (c.settings & kEitherJoin) {
-        EXPECT_EQ(c.trace, readTrace(c.input, 0, skip)) << "with Mf_joinSysex 0";
-        EXPECT_EQ(c.trace, readTrace(c.input, 1, skip)) << "with Mf_joinSysex 1";
-    } else {
-        EXPECT_EQ(c.trace, readTrace(c.input, (c.settings & kJoin) != 0, skip));
-    }
+    std::vector<int> joins{(c.settings & kJoin) != 0};
+    if (c.settings & kEitherJoin) joins = {0, 1};
+    std::vector<int> keeps{0, 1};
+    if (c.settings & kStrict) keeps = {0};
+    if (c.settings & kKeep) keeps = {1};
+    for (const int join : joins)
+        for (const int keep : keeps)
+            EXPECT_EQ(c.trace, readTrace(c.input, join, skip, keep))
+                << "with Mf_joinSysex " << join << " and Mf_keepRunningStatus " << keep;
 }
 
 INSTANTIATE_TEST_SUITE_P(Framing, TraceTest, ::testing::ValuesIn(kFramingCases),

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
-"""Runs midiscan -e latin1 --json --hex over the real-world corpus and checks
-every record against midicsv, the independent MIDI-to-CSV converter that the
+"""Runs midiscan -e latin1 --json --hex (with --strict, or without it: running
+status across meta-events and sysex, which midicsv reads so too) over the
+real-world corpus and checks every record against midicsv, the independent MIDI-to-CSV converter that the
 corpus test of miditext uses, read by the same rules (smf_scan.py).
 
-midiscan skips bytes ahead of the header tag, so each file is given to
-midicsv from its first "MThd" on. A file whose reading by the two rule sets
-can part (smf_scan classes it) is not compared. Every other file must agree
-record by record (track, tick, type and data bytes, in order), and where
-midicsv fails the file, midiscan must fail it after the same records with
-the reader's message for that fault:
-  no "MThd" anywhere            EOF while expecting MThd
-  "Track N header is invalid."  expecting MTrk
+midiscan skips bytes ahead of the header tag, when the tag begins within the
+first 64 KiB, so each file is given to midicsv from its first "MThd" on. A
+file whose reading by the two rule sets can part (smf_scan classes it) is not
+compared. Every other file must agree record by record (track, tick, type and
+data bytes, in order), and where midicsv fails the file, midiscan must fail it
+after the same records with the reader's message for that fault:
+  no "MThd" in the first 64 KiB   EOF while expecting MThd
+  "Track N header is invalid."    expecting MTrk
 Its --summary record must agree too: the status and message, the header's
 fields, the count of texts, ASCII or latin1, and the seconds of the latest
 track end on midicsv's ticks and tempo events.
@@ -40,6 +41,7 @@ import midicsv_text  # noqa: E402
 import smf_scan  # noqa: E402
 
 SKIP = 77
+MOST_LEADING_BYTES = 1 << 16  # where the header tag may begin, at most
 BATCH = 200  # files per midiscan process
 _TEXT_RECORDS = {
     b"Text_t": 1, b"Copyright_t": 2, b"Title_t": 3, b"Instrument_name_t": 4,
@@ -49,7 +51,7 @@ _TRACK_HEADER_INVALID = re.compile(rb"Track \d+ header is invalid")
 
 
 def midicsv_records(csv: bytes):
-    """(track from 0, tick modulo 2^32, type, data) of every text event."""
+    """(track from 0, tick, type, data) of every text event."""
     records = []
     for line in csv.split(b"\n"):
         fields = line.split(b", ", 3)
@@ -57,12 +59,12 @@ def midicsv_records(csv: bytes):
             continue
         track, tick, record, rest = int(fields[0]) - 1, int(fields[1]), fields[2], fields[3]
         if record in _TEXT_RECORDS:
-            records.append((track, tick % 2**32, _TEXT_RECORDS[record],
+            records.append((track, tick, _TEXT_RECORDS[record],
                             midicsv_text.decode_string(rest)))
         elif record == b"Unknown_meta_event":
             numbers = [int(n) for n in rest.split(b", ")]
             if 0x08 <= numbers[0] <= 0x0F:
-                records.append((track, tick % 2**32, numbers[0], bytes(numbers[2:])))
+                records.append((track, tick, numbers[0], bytes(numbers[2:])))
     return records
 
 
@@ -94,7 +96,7 @@ def midicsv_summary(csv: bytes):
         if division == 0:
             return None
         at, time, tempo = 0, Fraction(0), 500000
-        for change, value in tempos.get(track if form == 2 else 1, []):
+        for change, value in tempos.get(1 if form in (0, 1) else track, []):
             if change > tick:
                 break
             time += Fraction((change - at) * tempo, division * 10**6)
@@ -105,15 +107,15 @@ def midicsv_summary(csv: bytes):
     return form, count, division, (max(times) if times else None)
 
 
-def expected_reading(path: str, midicsv: str):
+def expected_reading(path: str, midicsv: str, strict: bool):
     """('classed', reason) or ('compare', records, message or None), or
     ('problem', text)."""
     data = Path(path).read_bytes()
     start = data.find(b"MThd")
-    if start < 0:
+    if start < 0 or start > MOST_LEADING_BYTES:
         return ("compare", [], "EOF while expecting MThd", None)
     data = data[start:]
-    departure = smf_scan.classify(data)
+    departure = smf_scan.classify(data, keep_running_status=not strict)
     if departure:
         return ("classed", departure.reason)
     with tempfile.NamedTemporaryFile(suffix=".mid") as copy:
@@ -137,14 +139,15 @@ def expected_reading(path: str, midicsv: str):
     return ("problem", f"midicsv ended with status {status}: {error[:200]!r}")
 
 
-def run_midiscan(midiscan: str, paths):
+def run_midiscan(midiscan: str, paths, strict: bool):
     """{path: [records]}, {path: message}, status."""
-    proc = subprocess.run([midiscan, "-e", "latin1", "--json", "--hex", "--", *paths],
+    options = ["--strict"] if strict else []
+    proc = subprocess.run([midiscan, *options, "-e", "latin1", "--json", "--hex", "--", *paths],
                           capture_output=True, stdin=subprocess.DEVNULL, timeout=600)
     records = {p: [] for p in paths}
     for line in proc.stdout.splitlines():
         r = json.loads(line)
-        records[r["file"]].append((r["track"], r["tick"] % 2**32, r["type"],
+        records[r["file"]].append((r["track"], r["tick"], r["type"],
                                    bytes.fromhex(r["hex"])))
     messages = {}
     for line in proc.stderr.decode("utf-8", "replace").splitlines():
@@ -158,9 +161,10 @@ def run_midiscan(midiscan: str, paths):
     return records, messages, proc.returncode
 
 
-def run_summary(midiscan: str, paths):
+def run_summary(midiscan: str, paths, strict: bool):
     """{path: --summary record as a dict}."""
-    proc = subprocess.run([midiscan, "-e", "latin1", "--summary", "--json", "--", *paths],
+    options = ["--strict"] if strict else []
+    proc = subprocess.run([midiscan, *options, "-e", "latin1", "--summary", "--json", "--", *paths],
                           capture_output=True, stdin=subprocess.DEVNULL, timeout=600)
     return {r["file"]: r for r in map(json.loads, proc.stdout.splitlines())}
 
@@ -206,6 +210,9 @@ def main() -> int:
     parser.add_argument("--corpus", required=True)
     parser.add_argument("--midicsv", default=shutil.which("midicsv"))
     parser.add_argument("--jobs", type=int, default=min(3, os.cpu_count() or 1))
+    parser.add_argument("--strict", action="store_true",
+                        help="run midiscan --strict, which ends running status at meta-events "
+                             "and sysex (by default it goes on across them, as midicsv reads it)")
     args = parser.parse_args()
 
     corpus = Path(args.corpus)
@@ -220,7 +227,7 @@ def main() -> int:
 
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
         expected = dict(zip(files, pool.map(expected_reading, files, [args.midicsv] * len(files),
-                                            chunksize=8)))
+                                            [args.strict] * len(files), chunksize=8)))
     compared = [p for p in files if expected[p][0] == "compare"]
     problems = {p: expected[p][1] for p in files if expected[p][0] == "problem"}
     classed = Counter(expected[p][1] for p in files if expected[p][0] == "classed")
@@ -230,8 +237,8 @@ def main() -> int:
     records, messages, summaries = {}, {}, {}
     for i in range(0, len(files), BATCH):
         batch = files[i:i + BATCH]
-        got, said, status = run_midiscan(args.midiscan, batch)
-        summaries.update(run_summary(args.midiscan, batch))
+        got, said, status = run_midiscan(args.midiscan, batch, args.strict)
+        summaries.update(run_summary(args.midiscan, batch, args.strict))
         records.update(got)
         messages.update(said)
         if status not in (0, 1):

@@ -76,7 +76,7 @@ TEST_P(ScanFormatTest, NamedFileAndStandardInput) {
         const std::string label = fromStdin ? "-" : path;
         const CommandResult result = runMidiscan(args, fromStdin ? path : "");
         EXPECT_EQ(withLabel(c.out, label), result.out);
-        EXPECT_EQ(c.err.empty() ? "" : "midiscan: " + label + ": " + c.err + kErrEnd, result.err);
+        EXPECT_EQ(c.err.empty() ? "" : "midiscan: " + escaped(label) + ": " + c.err + kErrEnd, result.err);
         EXPECT_EQ(c.status, result.status);
     }
 }
@@ -92,11 +92,11 @@ const ScanCase kFormatCases[] = {
      "file\ttrack\ttick\tseconds\ttype\ttext\thex\nF\t0\t0\t0.000000\ttext\tHi\t4869\n"},
     {"JsonRecords", kOneOfEach, {"--json", "--hex"},
      "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":3,\"kind\":\"track_name\","
-     "\"text\":\"Piano\",\"hex\":\"5069616e6f\"}\n"
+     "\"text\":\"Piano\",\"encoding\":\"ASCII\",\"hex\":\"5069616e6f\"}\n"
      "{\"file\":\"F\",\"track\":0,\"tick\":48,\"seconds\":0.25,\"type\":5,\"kind\":\"lyric\","
-     "\"text\":\"La\",\"hex\":\"4c61\"}\n"
+     "\"text\":\"La\",\"encoding\":\"ASCII\",\"hex\":\"4c61\"}\n"
      "{\"file\":\"F\",\"track\":0,\"tick\":96,\"seconds\":0.5,\"type\":15,\"kind\":\"meta_0f\","
-     "\"text\":\"x\",\"hex\":\"78\"}\n"},
+     "\"text\":\"x\",\"encoding\":\"ASCII\",\"hex\":\"78\"}\n"},
     {"TsvEscapesEveryControl",
      file(1, 96, {meta(0, 1, ascii("a\\b\tc\nd\re") + hex("1b 7f 00") + ascii("\xC2\x9B\xC3\xA9\""))}),
      {}, "F\t0\t0\t0.000000\ttext\ta\\\\b\\tc\\nd\\re\\x1b\\x7f\\x00\\u009bé\"\n"},
@@ -104,7 +104,7 @@ const ScanCase kFormatCases[] = {
      file(1, 96, {meta(0, 1, ascii("a\\b\"c\n") + hex("01 7f") + ascii("\xC2\x85\xE2\x99\xAA"))}),
      {"--json"},
      "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":1,\"kind\":\"text\","
-     "\"text\":\"a\\\\b\\\"c\\n\\u0001\\u007f\\u0085\xE2\x99\xAA\"}\n"},
+     "\"text\":\"a\\\\b\\\"c\\n\\u0001\\u007f\\u0085\xE2\x99\xAA\",\"encoding\":\"UTF-8\"}\n"},
     {"EmptyText", file(1, 96, {meta(0, 6, {})}), {}, "F\t0\t0\t0.000000\tmarker\t\n"},
     {"TypeFilterByNameNumberAndHex",
      file(1, 96, {text(0, 1, "one") + text(0, 3, "three") + text(0, 5, "five") + text(0, 10, "ten")}),
@@ -131,17 +131,58 @@ const ScanCase kFormatCases[] = {
     {"Format2HasATempoMapPerTrack",
      file(2, 100, {tempo(0, 1000000) + text(100, 6, "a"), text(100, 6, "b")}), {},
      "F\t0\t100\t1.000000\tmarker\ta\nF\t1\t100\t0.500000\tmarker\tb\n"},
+    // No format but 0 and 1 has a conductor track.
+    {"Format3HasATempoMapPerTrack",
+     file(3, 100, {tempo(0, 1000000) + text(100, 6, "a"), text(100, 6, "b")}), {},
+     "F\t0\t100\t1.000000\tmarker\ta\nF\t1\t100\t0.500000\tmarker\tb\n"},
+    // Ticks are the sum of every delta in 64 bits: past 2^31, and past 2^32
+    // between two texts (17 note-ons with the longest four-byte delta).
+    {"TicksPast32Bits",
+     [] {
+         Bytes events = text(0, 1, "a") + hex("ff ff ff 7f 90 3c 40");
+         for (int i = 1; i < 17; ++i) events = events + hex("ff ff ff 7f 3c 40");
+         return file(1, 96, {events + text(0, 1, "b")});
+     }(),
+     {"--json"},
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":1,\"kind\":\"text\","
+     "\"text\":\"a\",\"encoding\":\"ASCII\"}\n"
+     "{\"file\":\"F\",\"track\":0,\"tick\":4563402735,\"seconds\":23767722.578125,\"type\":1,"
+     "\"kind\":\"text\",\"text\":\"b\",\"encoding\":\"ASCII\"}\n"},
+    // A five-byte delta above 0x7FFFFFFF reads as negative: a tick below 0
+    // has no time, and a tempo event there applies from tick 0 on.
+    {"NegativeTicks",
+     file(1, 100, {text(0xFFFFFFFF, 6, "n") + tempo(0, 1000000) + text(1, 6, "z") + text(100, 6, "h")}), {},
+     "F\t0\t-1\t\tmarker\tn\nF\t0\t0\t0.000000\tmarker\tz\nF\t0\t100\t1.000000\tmarker\th\n"},
+    // A tempo event read after a later tick of its track takes its place in
+    // the map, and the change after it moves with it: "d" is 0.5 s at the
+    // default tempo to tick 100, 2 s at 1 s a quarter to 300, then 0.25 s.
+    {"TempoEventBehindALaterOne",
+     file(1, 100, {tempo(300, 250000) + tempo(0xFFFFFF38, 1000000) + text(0, 6, "b") + text(100, 6, "c"),
+                   text(400, 6, "d")}),
+     {},
+     "F\t0\t100\t0.500000\tmarker\tb\nF\t0\t200\t1.500000\tmarker\tc\n"
+     "F\t1\t400\t2.750000\tmarker\td\n"},
+    // Running status across a meta-event, as players read it; --strict
+    // ends it there.
+    {"RunningStatusAcrossAMetaEvent",
+     file(1, 96, {hex("00 90 3c 40") + text(0, 5, "a") + hex("10 3e 40") + text(0, 5, "b")}), {},
+     "F\t0\t0\t0.000000\tlyric\ta\nF\t0\t16\t0.083333\tlyric\tb\n"},
+    {"StrictEndsRunningStatusAtAMetaEvent",
+     file(1, 96, {hex("00 90 3c 40") + text(0, 5, "a") + hex("10 3e 40") + text(0, 5, "b")}), {"--strict"},
+     "F\t0\t0\t0.000000\tlyric\ta\n", 1, "unexpected byte: 0x3e"},
+    {"RunningStatusNeedsAChannelStatus", file(1, 96, {text(0, 5, "a") + hex("10 3e 40")}), {},
+     "F\t0\t0\t0.000000\tlyric\ta\n", 1, "unexpected running status"},
     // A short tempo event reads its missing bytes as 0: 0x0F0000 us.
     {"ShortTempoEvent", file(1, 96, {meta(0, 0x51, hex("0f")) + text(96, 1, "x")}), {"--json"},
      "{\"file\":\"F\",\"track\":0,\"tick\":96,\"seconds\":0.98304,\"type\":1,\"kind\":\"text\","
-     "\"text\":\"x\"}\n"},
+     "\"text\":\"x\",\"encoding\":\"ASCII\"}\n"},
     {"SmpteDivision", file(1, 0xE728, {tempo(0, 1) + text(100, 1, "x")}), {},  // -25 fps, 40 ticks
      "F\t0\t100\t0.100000\ttext\tx\n"},
     {"SmpteDropFrame", file(1, 0xE302, {text(5994, 1, "x")}), {}, "F\t0\t5994\t100.000000\ttext\tx\n"},
     {"DivisionZeroHasNoTime", file(1, 0, {text(7, 1, "x")}), {}, "F\t0\t7\t\ttext\tx\n"},
     {"NoTimeIsNullInJson", file(1, 0xE700, {text(7, 1, "x")}), {"--json"},
      "{\"file\":\"F\",\"track\":0,\"tick\":7,\"seconds\":null,\"type\":1,\"kind\":\"text\","
-     "\"text\":\"x\"}\n"},
+     "\"text\":\"x\",\"encoding\":\"ASCII\"}\n"},
     // Bytes ahead of the header (a RIFF RMID wrapper) are skipped.
     {"RiffWrapped", ascii("RIFF") + hex("20 00 00 00") + ascii("RMIDdata") + hex("14 00 00 00") +
                         file(0, 96, {text(0, 3, "wrapped")}),
@@ -153,8 +194,13 @@ const ScanCase kFormatCases[] = {
     {"MalformedStreamed", mthd(1, 2, 96) + mtrk(text(0, 3, "kept") + endOfTrack()), {"-e", "latin1"},
      "F\t0\t0\t0.000000\ttrack_name\tkept\n", 1, "EOF while expecting MTrk"},
     {"NotMidi", ascii("hello"), {}, "", 1, "EOF while expecting MThd"},
-    // Encodings: UTF-8 when every text is valid UTF-8, else the detected set,
-    // else windows-1252; an explicit set for all; invalid bytes as U+FFFD.
+    // The header tag is looked for within the first 64 KiB only.
+    {"TagAtTheLastLeadingOffset", Bytes(65536, 0) + file(0, 96, {text(0, 3, "found")}), {},
+     "F\t0\t0\t0.000000\ttrack_name\tfound\n"},
+    {"TagPastTheLeadingBytes", Bytes(65537, 0) + file(0, 96, {text(0, 3, "lost")}), {}, "", 1,
+     "EOF while expecting MThd"},
+    // Encodings: UTF-8 when every text is valid UTF-8, else the set that reads
+    // best; an explicit set for all; invalid bytes as U+FFFD.
     {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "F\t0\t0\t0.000000\tlyric\tdéjà vu\n"},
     {"Windows1252", file(1, 96, {text(0, 3, "Caf\xE9 cr\xE8me, \x93quoted\x94")}), {},
      "F\t0\t0\t0.000000\ttrack_name\tCafé crème, “quoted”\n"},
@@ -163,9 +209,9 @@ const ScanCase kFormatCases[] = {
     {"InvalidInTheChosenSet", file(1, 96, {text(0, 1, "a\x81"), text(0, 1, "\xE9")}),
      {"--encoding", "utf-8"}, "F\t0\t0\t0.000000\ttext\ta\xEF\xBF\xBD\nF\t1\t0\t0.000000\ttext\t\xEF\xBF\xBD\n"},
     // A text that begins like a UTF-16 byte order mark: the detector names
-    // UTF-16, which keeps no ASCII, so the fallback decodes the file.
+    // UTF-16, which keeps no ASCII, so a set that does reads the file.
     {"ByteOrderMarkKeepsAsciiTexts", file(1, 96, {text(0, 15, "fifteen") + meta(0, 1, hex("fe ff ff"))}),
-     {}, "F\t0\t0\t0.000000\tmeta_0f\tfifteen\nF\t0\t0\t0.000000\ttext\tþÿÿ\n"},
+     {}, "F\t0\t0\t0.000000\tmeta_0f\tfifteen\nF\t0\t0\t0.000000\ttext\tюяя\n"},
     {"ShiftJisCutShort", file(1, 96, {text(0, 1, "\x82\xA0\x82")}), {"-e", "shift_jis"},
      std::string("F\t0\t0\t0.000000\ttext\tあ") + kCutShortInShiftJis + "\n"},
 };
@@ -208,6 +254,163 @@ TEST(ScanEncodingTest, DetectsShiftJisAndCp1251) {
         const CommandResult result = runMidiscan({"--lyrics", path});
         EXPECT_EQ(expected, result.out);
         EXPECT_EQ(0, result.status);
+    }
+}
+
+// Files as people write them, in the sets that MIDI files are written in, with
+// one text and with several: `auto` names the set that reads them right in
+// each record's `encoding` (every text here has bytes above ASCII).
+struct AutoCase {
+    const char *name;
+    const char *encoding;
+    bool needsDetector;
+    std::vector<const char *> texts;  // hex
+};
+
+const AutoCase kAutoCases[] = {
+    // DƯ ÂM / Tình em còn mãi / NGƯỜI ĐI XA: combining marks after letters, not windows-1252's "DÝ ÂM"
+    {"VietnameseSeveral", "WINDOWS-1258", false,
+        {"44 dd 20 c2 4d",
+        "54 69 cc 6e 68 20 65 6d 20 63 6f cc 6e 20 6d 61 de 69",
+        "4e 47 dd d5 cc 49 20 d0 49 20 58 41"}},
+    // Hà Nội mùa thu
+    {"VietnameseOne", "WINDOWS-1258", false,
+        {"48 e0 20 4e f4 f2 69 20 6d f9 61 20 74 68 75"}},
+    // you’re the one: 0x92 as an apostrophe, not Mac Roman's "youíre"
+    {"EnglishApostrophe", "WINDOWS-1252", false,
+        {"79 6f 75 92 72 65 20 74 68 65 20 6f 6e 65"}},
+    // Ténor: not IBM 850's "TÚnor"
+    {"FrenchOne", "WINDOWS-1252", false,
+        {"54 e9 6e 6f 72"}},
+    // さくら さくら / やよいの そらは / 桜の花
+    {"JapaneseSeveral", "CP932", false,
+        {"82 b3 82 ad 82 e7 20 82 b3 82 ad 82 e7",
+        "82 e2 82 e6 82 a2 82 cc 20 82 bb 82 e7 82 cd",
+        "8d f7 82 cc 89 d4"}},
+    // 夜空ノムコウ
+    {"JapaneseOne", "CP932", false,
+        {"96 e9 8b f3 83 6d 83 80 83 52 83 45"}},
+    // 遊樂場
+    {"ChineseTraditionalShort", "CP950", false,
+        {"b9 43 bc d6 b3 f5"}},
+    // 五弟
+    {"ChineseTwoCharacters", "CP950", false,
+        {"a4 ad a7 cc"}},
+    // 月亮代表我的心
+    {"ChineseSimplifiedShort", "GBK", false,
+        {"d4 c2 c1 c1 b4 fa b1 ed ce d2 b5 c4 d0 c4"}},
+    // 아리랑 아리랑 아라리요 / 아리랑 고개로 넘어간다: Hangul reads as common hanzi in Big5 as well: the detector tells them apart
+    {"KoreanSeveral", "CP949", true,
+        {"be c6 b8 ae b6 fb 20 be c6 b8 ae b6 fb 20 be c6 b6 f3 b8 ae bf e4",
+        "be c6 b8 ae b6 fb 20 b0 ed b0 b3 b7 ce 20 b3 d1 be ee b0 a3 b4 d9"}},
+    // Fläche: not "Fl„che"
+    {"DosGerman", "IBM437", false,
+        {"46 6c 84 63 68 65"}},
+    // Raphaël: ë reads alike in IBM 437 and 850: the first of the two
+    {"DosFrench", "IBM437", false,
+        {"52 61 70 68 61 89 6c"}},
+    // Калинка, калинка моя / В саду ягода малинка
+    {"RussianSeveral", "WINDOWS-1251", false,
+        {"ca e0 eb e8 ed ea e0 2c 20 ea e0 eb e8 ed ea e0 20 ec ee ff",
+        "c2 20 f1 e0 e4 f3 20 ff e3 ee e4 e0 20 ec e0 eb e8 ed ea e0"}},
+    // the same in KOI8-R
+    {"RussianKoi8", "KOI8-R", false,
+        {"eb c1 cc c9 ce cb c1 2c 20 cb c1 cc c9 ce cb c1 20 cd cf d1",
+        "f7 20 d3 c1 c4 d5 20 d1 c7 cf c4 c1 20 cd c1 cc c9 ce cb c1"}},
+    // the same in IBM 866
+    {"RussianDos", "IBM866", false,
+        {"8a a0 ab a8 ad aa a0 2c 20 aa a0 ab a8 ad aa a0 20 ac ae ef",
+        "82 20 e1 a0 a4 e3 20 ef a3 ae a4 a0 20 ac a0 ab a8 ad aa a0"}},
+    // Τα παιδιά του Πειραιά
+    {"GreekOne", "WINDOWS-1253", false,
+        {"d4 e1 20 f0 e1 e9 e4 e9 dc 20 f4 ef f5 20 d0 e5 e9 f1 e1 e9 dc"}},
+    // Şarkı söyle
+    {"TurkishOne", "WINDOWS-1254", false,
+        {"de 61 72 6b fd 20 73 f6 79 6c 65"}},
+    // Łódź w nocy
+    {"PolishOne", "WINDOWS-1250", false,
+        {"a3 f3 64 9f 20 77 20 6e 6f 63 79"}},
+};
+
+class ScanAutoTest : public ::testing::TestWithParam<AutoCase> {};
+
+TEST_P(ScanAutoTest, NamesTheSetThatReadsRight) {
+    const AutoCase &c = GetParam();
+    if (c.needsDetector && !MIDISCAN_HAS_DETECTOR) GTEST_SKIP() << "midiscan is built without a detector";
+    Bytes events;
+    for (const char *bytes : c.texts) events = events + meta(0, 5, hex(bytes));
+    const std::string path = writeScratchFile(std::string("auto/") + c.name + ".mid", str(file(1, 96, {events})));
+    const CommandResult result = runMidiscan({"--json", path});
+    EXPECT_EQ(0, result.status);
+    const std::string named = "\"encoding\":\"" + std::string(c.encoding) + "\"}";
+    std::size_t records = 0;
+    for (std::size_t at = 0, end; (end = result.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string record = result.out.substr(at, end - at);
+        EXPECT_NE(std::string::npos, record.find(named)) << record;
+        EXPECT_EQ(std::string::npos, record.find("\xEF\xBF\xBD")) << record;
+        ++records;
+    }
+    EXPECT_EQ(c.texts.size(), records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanAutoTest, ::testing::ValuesIn(kAutoCases), caseName<AutoCase>);
+
+// Each record names its own text's set: ASCII for a text with no byte above
+// 0x7F, whatever the file's set; a named set as the user spelled it; a set
+// that `auto:` prefers ahead of one that reads the same.
+TEST(ScanEncodingTest, EachRecordNamesItsSet) {
+    const std::string path = writeScratchFile(
+        "named/f.mid", str(file(1, 96, {text(0, 3, "Title") + meta(0, 5, hex("ca e0 eb e8 ed ea e0 20 ec ee ff"))})));
+    struct Case {
+        std::vector<std::string> args;
+        const char *title;
+        const char *lyric;
+    };
+    const Case cases[] = {
+        {{}, "ASCII", "WINDOWS-1251"},
+        {{"-e", "latin1"}, "ASCII", "latin1"},
+        {{"-e", "utf8"}, "ASCII", "UTF-8"},
+        // Preferred, as spelled: windows-1258 reads these bytes as Latin
+        // letters run together, so the next preference is taken.
+        {{"-e", "auto:windows-1258,cp1251"}, "ASCII", "cp1251"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(path);
+        const CommandResult result = runMidiscan(args);
+        SCOPED_TRACE(result.out);
+        ASSERT_EQ(0, result.status);
+        const std::size_t lineEnd = result.out.find('\n');
+        EXPECT_NE(std::string::npos, result.out.substr(0, lineEnd).find("\"encoding\":\"" + std::string(c.title) + "\""));
+        EXPECT_NE(std::string::npos, result.out.substr(lineEnd).find("\"encoding\":\"" + std::string(c.lyric) + "\""));
+    }
+    const Bytes utf8 = file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")});
+    const CommandResult valid = runMidiscan({"--json", writeScratchFile("named/utf8.mid", str(utf8))});
+    EXPECT_NE(std::string::npos, valid.out.find("\"text\":\"déjà vu\",\"encoding\":\"UTF-8\"")) << valid.out;
+}
+
+// auto holds at most 256 KiB of a file's texts: the text that would take the
+// held ones past that is weighed with them, and the set is settled; the texts
+// after it are written as they are read. Here UTF-8 is settled on ASCII
+// alone when the third text passes the bound, so the Latin-1 text after it
+// is invalid UTF-8; one byte less held, and the Latin-1 text is the one that
+// passes it, and it is weighed.
+TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
+    constexpr std::size_t kSample = 1 << 18;
+    for (std::size_t filler : {kSample, kSample - 1}) {
+        SCOPED_TRACE(filler);
+        const std::string half(filler / 2, 'a');
+        const Bytes track = text(0, 1, half) + text(0, 1, std::string(filler - half.size(), 'b')) +
+                            text(0, 1, "c") + text(0, 5, "\xE9t\xE9");
+        const std::string path = writeScratchFile("bound/f.mid", str(file(1, 96, {track})));
+        const CommandResult result = runMidiscan({"-t", "lyric", "--json", path});
+        EXPECT_EQ(0, result.status);
+        const bool settledBefore = filler == kSample;
+        EXPECT_NE(std::string::npos,
+                  result.out.find(settledBefore ? "\"text\":\"\xEF\xBF\xBDt\xEF\xBF\xBD\",\"encoding\":\"UTF-8\""
+                                                : "\"text\":\"été\",\"encoding\":\"WINDOWS-1252\""))
+            << result.out;
     }
 }
 
@@ -271,8 +474,8 @@ TEST(ScanFormatTest, ALargeTextIsWrittenWhole) {
 // Under auto the texts of a file that are not UTF-8 settle the set once the
 // detector has enough of them; the records after that are written as they
 // are read. Every record, before and after, in both formats, is as with the
-// set named (the Latin-1 letters here read the same in every set the
-// detector may name for French), times through tempo changes in both parts.
+// set named (JSON names it as auto does), times through tempo changes in
+// both parts.
 TEST(ScanEncodingTest, AutoSettlesWithinAFile) {
     const std::vector<std::string> words = {"\xE9t\xE9 ", "caf\xE9 ", "o\xF9 ", "d\xE9j\xE0 ", "\xE9l\xE8ve "};
     // A tempo change every 200,000 ticks, the voice's 20,000 pairs of events.
@@ -291,7 +494,7 @@ TEST(ScanEncodingTest, AutoSettlesWithinAFile) {
     for (const std::vector<std::string> &format : {std::vector<std::string>{}, std::vector<std::string>{"--json"}}) {
         std::vector<std::string> automatic = format, named = format;
         automatic.insert(automatic.end(), {"-e", "auto", path});
-        named.insert(named.end(), {"-e", "latin1", path});
+        named.insert(named.end(), {"-e", "WINDOWS-1252", path});
         const CommandResult settled = runMidiscan(automatic);
         const CommandResult expected = runMidiscan(named);
         ASSERT_EQ(0, expected.status);
@@ -346,7 +549,7 @@ TEST(ScanFailureTest, EachInputOnItsOwn) {
 
     CommandResult result = runMidiscan({good, bad, good});
     EXPECT_EQ(escaped(good) + line + escaped(good) + line, result.out);
-    EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd, result.err);
+    EXPECT_EQ("midiscan: " + escaped(bad) + ": premature EOF" + kErrEnd, result.err);
     EXPECT_EQ(1, result.status);
 
 #if !defined(_WIN32)
@@ -363,10 +566,110 @@ TEST(ScanFailureTest, EachInputOnItsOwn) {
 
     result = runMidiscan({bad, missing, good});
     EXPECT_EQ(escaped(good) + line, result.out);
-    EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd + "midiscan: " + missing +
-                  ": No such file or directory" + kErrEnd,
+    EXPECT_EQ("midiscan: " + escaped(bad) + ": premature EOF" + kErrEnd + "midiscan: " +
+                  escaped(missing) + ": No such file or directory" + kErrEnd,
               result.err);
     EXPECT_EQ(2, result.status);
+}
+
+#if !defined(_WIN32)
+// A name on standard error is escaped as in the FILE column, an operand's
+// and a walked path's alike: one message is one line, and a terminal obeys
+// nothing in it. (Not under wine: cmd.exe passes no line feed in an
+// argument, and Windows names hold no control characters.)
+TEST(ScanFailureTest, NamesOnStandardErrorAreEscaped) {
+    const std::string dir = scratchDir() + "/names";
+    writeScratchFile("names/bad\n.mid", str(mthd(1, 1, 96) + mtrk(hex("00 ff 03 05 41"))));
+    const CommandResult result = runMidiscan({dir + "/no\nsuch\x1b[2J\\\xE9", dir});
+    EXPECT_EQ("midiscan: " + dir + "/no\\nsuch\\x1b[2J\\\\\\xe9: No such file or directory\n" +
+                  "midiscan: " + dir + "/bad\\n.mid: premature EOF\n",
+              result.err);
+    EXPECT_EQ(2, result.status);
+}
+
+// The bound on the leading bytes ends what never would: /dev/zero fails as a
+// file without a header does. A FIFO named as an operand is read as given.
+TEST(ScanInputTest, DevicesAndFifosAreReadAsGiven) {
+    CommandResult result = runShell("timeout 60 MIDISCAN /dev/zero");
+    EXPECT_EQ("midiscan: /dev/zero: EOF while expecting MThd\n", result.err);
+    EXPECT_EQ(1, result.status);
+    const std::string song = writeScratchFile("fifo/song.mid", str(file(1, 96, {text(0, 3, "piped")})));
+    const std::string fifo = scratchDir() + "/fifo/song.fifo";
+    std::filesystem::remove(fifo);
+    result = runShell("mkfifo " + shellQuote(fifo) + " && { cat " + shellQuote(song) + " > " +
+                      shellQuote(fifo) + " & MIDISCAN " + shellQuote(fifo) + "; }");
+    EXPECT_EQ(escaped(fifo) + "\t0\t0\t0.000000\ttrack_name\tpiped\n", result.out);
+    EXPECT_EQ(0, result.status);
+}
+#endif
+
+// --files-from: names one per line, or NUL-separated with -0, read after the
+// operands; a folder among them is walked; CR LF line ends read as LF, and
+// empty names are skipped.
+TEST(ScanListTest, NamesFromAListAfterTheOperands) {
+    const std::string a = writeScratchFile("list/a.mid", str(file(1, 96, {text(0, 1, "a")})));
+    const std::string b = writeScratchFile("list/sub/b.mid", str(file(1, 96, {text(0, 1, "b")})));
+    const std::string c = writeScratchFile("list/c.mid", str(file(1, 96, {text(0, 1, "c")})));
+    const std::string sub = scratchDir() + "/list/sub";
+    const auto record = [](const std::string &label, const char *text) {
+        return escaped(label) + "\t0\t0\t0.000000\ttext\t" + text + "\n";
+    };
+    const std::string walked = (std::filesystem::path(sub) / "b.mid").string();
+
+    const std::string lines = writeScratchFile("list/lines.txt", a + "\r\n\r\n\n" + sub + "\n" + c);
+    CommandResult result = runMidiscan({c, "--files-from=" + lines});
+    EXPECT_EQ(record(c, "c") + record(a, "a") + record(walked, "b") + record(c, "c"), result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
+
+    // From standard input, as find -print0 writes it.
+    const std::string nuls = writeScratchFile("list/nuls", a + '\0' + '\0' + sub + '\0' + c + '\0');
+    result = runMidiscan({"--files-from=-", "-0"}, nuls);
+    EXPECT_EQ(record(a, "a") + record(walked, "b") + record(c, "c"), result.out);
+    EXPECT_EQ(0, result.status);
+
+    // A name that cannot be read is reported as an operand is, and the scan
+    // goes on; "-" in a list read from standard input has nothing to read.
+    const std::string missing = scratchDir() + "/list/missing.mid";
+    const std::string mixed = writeScratchFile("list/mixed.txt", missing + "\n-\n" + a + "\n");
+    result = runMidiscan({"--files-from", "-"}, mixed);
+    EXPECT_EQ(record(a, "a"), result.out);
+    EXPECT_EQ("midiscan: -: standard input is the list of names" + std::string(kErrEnd) + "midiscan: " +
+                  escaped(missing) + ": No such file or directory" + kErrEnd,
+              result.err);
+    EXPECT_EQ(2, result.status);
+
+    // A list that cannot be read ends the run before any input is read.
+    const std::string absent = scratchDir() + "/list/absent.txt";
+    result = runMidiscan({a, "--files-from=" + absent});
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ("midiscan: " + escaped(absent) + ": No such file or directory" + kErrEnd, result.err);
+    EXPECT_EQ(2, result.status);
+}
+
+#if !defined(_WIN32)
+// With -0 a name is taken exactly: a line feed or a carriage return in it
+// is part of the name.
+TEST(ScanListTest, NulSeparatedNamesHoldAnyByte) {
+    const std::string odd = writeScratchFile("list0/two\nlines\r.mid", str(file(1, 96, {text(0, 1, "x")})));
+    const std::string list = writeScratchFile("list0/names", odd + '\0');
+    const CommandResult result = runMidiscan({"-0", "--files-from=" + list});
+    EXPECT_EQ(scratchDir() + "/list0/two\\nlines\\r.mid\t0\t0\t0.000000\ttext\tx\n", result.out);
+    EXPECT_EQ(0, result.status);
+}
+#endif
+
+// A list far longer than a command line is read in the one process.
+TEST(ScanListTest, AHundredThousandNames) {
+    const std::string song = writeScratchFile("many/song.mid", str(file(1, 96, {text(0, 1, "x")})));
+    std::string names;
+    for (int i = 0; i < 100000; ++i) names += song + "\n";
+    const CommandResult result =
+        runMidiscan({"--files-from=" + writeScratchFile("many/names.txt", names)});
+    EXPECT_EQ(100000, std::count(result.out.begin(), result.out.end(), '\n'));
+    EXPECT_EQ(0u, result.out.find(escaped(song) + "\t0\t0\t0.000000\ttext\tx\n"));
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
 }
 
 TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
@@ -380,9 +683,33 @@ TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
         {{"-t", "lyrics"}, 2, "midiscan: unknown type 'lyrics'" + std::string(kErrEnd) + hint},
         {{"-t", "16"}, 2, "midiscan: unknown type '16'" + std::string(kErrEnd) + hint},
         {{"-e", "no-such-set"}, 2, "midiscan: unknown encoding 'no-such-set'" + std::string(kErrEnd) + hint},
+        {{"-e", "auto:cp1258,no-such-set"}, 2,
+         "midiscan: unknown encoding 'no-such-set'" + std::string(kErrEnd) + hint},
+        {{"-e", "auto:"}, 2, "midiscan: no set given after 'auto:'" + std::string(kErrEnd) + hint},
         {{"--bogus"}, 2, "midiscan: unknown option '--bogus'" + std::string(kErrEnd) + hint},
         {{"--json", "--header"}, 2,
          "midiscan: --header is for the tab-separated output, not --json" + std::string(kErrEnd) + hint},
+        // Two output formats: refused in either order, not the last one taken.
+        {{"--lyrics", "--json"}, 2,
+         "midiscan: --lyrics takes no --json, --hex, --header or --type" + std::string(kErrEnd) + hint},
+        {{"--json", "--lyrics"}, 2,
+         "midiscan: --lyrics takes no --json, --hex, --header or --type" + std::string(kErrEnd) + hint},
+        // An empty item, wherever it stands.
+        {{"-t", "text,"}, 2, "midiscan: empty item in --type 'text,'" + std::string(kErrEnd) + hint},
+        {{"-t", ",text"}, 2, "midiscan: empty item in --type ',text'" + std::string(kErrEnd) + hint},
+        {{"--type=text,,lyric"}, 2,
+         "midiscan: empty item in --type 'text,,lyric'" + std::string(kErrEnd) + hint},
+        {{"-t", ""}, 2, "midiscan: no type given to --type" + std::string(kErrEnd) + hint},
+        // What the command line holds is escaped as a name is.
+        {{"-t", "x\x1b[2J"}, 2, "midiscan: unknown type 'x\\x1b[2J'" + std::string(kErrEnd) + hint},
+        // Standard input is read once: as a list or as an input.
+        {{"--files-from=-", "-"}, 2,
+         "midiscan: standard input is read once: as one list of names or as an input" +
+             std::string(kErrEnd) + hint},
+        {{"--files-from=-", "--files-from=-"}, 2,
+         "midiscan: standard input is read once: as one list of names or as an input" +
+             std::string(kErrEnd) + hint},
+        {{"-0"}, 2, "midiscan: -0 goes with --files-from" + std::string(kErrEnd) + hint},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[0]);

@@ -83,10 +83,14 @@ const SummaryCase kCases[] = {
     {"SmpteDivisionAsTheHeaderGivesIt", file(0, 0xE728, {text(100, 1, "x")}), {},
      "ok\t0\t1\t59176\t0.100000\t1\tASCII\t"},
     {"DivisionZeroHasNoTime", file(1, 0, {text(7, 1, "x")}), {}, "ok\t1\t1\t0\t\t1\tASCII\t"},
-    // Two texts 0xF0000000 ticks apart: past 32 bits of ticks, the time still
-    // counts every one of them.
-    {"TicksPast32Bits", file(0, 96, {text(0xF0000000, 1, "a") + text(0xF0000000, 1, "b")}), {},
-     "ok\t0\t1\t96\t41943040.000000\t2\tASCII\t"},
+    // Past 32 bits of ticks: three deltas of 2^31 - 1.
+    {"TicksPast32Bits",
+     file(0, 96, {text(0x7FFFFFFF, 1, "a") + text(0x7FFFFFFF, 1, "b") + text(0x7FFFFFFF, 1, "c")}), {},
+     "ok\t0\t1\t96\t33554431.984375\t3\tASCII\t"},
+    // A delta of five bytes above 0x7FFFFFFF reads as negative: the track
+    // ends at tick 480, after its text at 960.
+    {"LatestBeforeANegativeDelta", file(0, 96, {text(960, 1, "a")} , static_cast<uint32_t>(-480)), {},
+     "ok\t0\t1\t96\t5.000000\t1\tASCII\t"},
     {"NoTexts", file(0, 96, {tempo(0, 250000)}, 384), {}, "ok\t0\t1\t96\t1.000000\t0\tASCII\t"},
     // TEXTS and ENCODING are of the listed types; the set would be chosen
     // from every text.
@@ -115,8 +119,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, SummaryTest, ::testing::ValuesIn(kCases), caseNa
 TEST(SummaryEncodingTest, AutoNamesTheChosenSet) {
     const std::string path = writeScratchFile("summary-auto/latin1.mid", str(kLatin1Name));
     const CommandResult result = runMidiscan({"--summary", path});
-    const std::string set = MIDISCAN_HAS_DETECTOR ? "WINDOWS-1252" : "windows-1252";
-    EXPECT_EQ(escaped(path) + "\tok\t1\t1\t96\t0.000000\t2\t" + set + "\t\n", result.out);
+    EXPECT_EQ(escaped(path) + "\tok\t1\t1\t96\t0.000000\t2\tWINDOWS-1252\t\n", result.out);
+}
+
+// auto settles on the first 256 KiB of a file's texts, ASCII ones included,
+// though the summary holds only the others: a text of Latin-1 letters just
+// past them is read in the set chosen before it (UTF-8), one just within
+// them chooses the set.
+TEST(SummaryEncodingTest, AutoSettlesWhereTheRecordsDo) {
+    constexpr std::size_t kSample = 1 << 18;
+    for (std::size_t filler : {kSample, kSample - 1}) {
+        SCOPED_TRACE(filler);
+        const std::string half(filler / 2, 'a');
+        const Bytes track = text(0, 1, half) + text(0, 1, std::string(filler - half.size(), 'b')) +
+                            text(0, 1, "c") + text(0, 5, "\xE9t\xE9");
+        const std::string path = writeScratchFile("summary-bound/f.mid", str(file(1, 96, {track})));
+        const CommandResult result = runMidiscan({"--summary", "-t", "lyric", path});
+        EXPECT_EQ(escaped(path) + "\tok\t1\t1\t96\t0.000000\t1\t" +
+                      (filler == kSample ? "UTF-8" : "WINDOWS-1252") + "\t\n",
+                  result.out);
+    }
 }
 
 // JSON: the same fields, null where TSV leaves one empty; the header line

@@ -21,8 +21,9 @@ int memoryGetc() {
 }
 
 void line(const std::string &what) {
-    g_log += "off=" + std::to_string(g_position) + " t=" + std::to_string(Mf_currentTime) + " " +
-             what + "\n";
+    g_log += "off=" + std::to_string(g_position) + " t=" + std::to_string(Mf_currentTime);
+    if (Mf_currentTime64 != Mf_currentTime) g_log += " t64=" + std::to_string(Mf_currentTime64);
+    g_log += " " + what + "\n";
 }
 
 std::string ints(std::initializer_list<int> values) {
@@ -84,8 +85,10 @@ void resetReader() {
     Mf_onOtherMeta = nullptr;
     Mf_skipLeading = 0;
     Mf_joinSysex = 0;
+    Mf_keepRunningStatus = 0;
     // A read starts from whatever the last one left, and traces show the time.
     Mf_currentTime = 0;
+    Mf_currentTime64 = 0;
     Mf_bytesLeft = 0;
 }
 
@@ -142,11 +145,12 @@ std::string failureText(const std::function<void()> &action) {
     return text;
 }
 
-std::string readTrace(const Bytes &input, int joinSysex, int skipLeading) {
+std::string readTrace(const Bytes &input, int joinSysex, int skipLeading, int keepRunningStatus) {
     resetReader();
     installRecorder();
     Mf_joinSysex = joinSysex;
     Mf_skipLeading = skipLeading;
+    Mf_keepRunningStatus = keepRunningStatus;
     useInput(input);
     g_log.clear();
     const std::string failure = failureText(mf_readFile);

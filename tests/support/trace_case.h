@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
-// Settings bits, laid out as in the first byte of a read_file fuzz seed.
+// Settings bits, laid out as in the first byte of a read_file fuzz seed
+// (kEitherJoin and kStrict are no seed bits). A case that names neither
+// kKeep nor kStrict gives its trace with Mf_keepRunningStatus 0 and 1.
 inline constexpr int kPlain = 0;
 inline constexpr int kSkip = 1;        // Mf_skipLeading
 inline constexpr int kJoin = 2;        // Mf_joinSysex
 inline constexpr int kEitherJoin = 4;  // the same trace with Mf_joinSysex 0 and 1
+inline constexpr int kStrict = 8;      // Mf_keepRunningStatus 0 only
+inline constexpr int kKeep = 16;       // Mf_keepRunningStatus 1 only
+inline constexpr int kSeedSettings = kSkip | kJoin | kKeep;
 
 struct TraceCase {
     const char *name;

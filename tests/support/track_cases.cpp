@@ -39,12 +39,13 @@ const std::vector<TraceCase> kTrackCases = {
      "off=26 t=0 note_on 0 144 64\n"
      "off=26 t=0 track_end left=0\n"
      "off=26 done\n"},
+    // Mf_currentTime wraps; Mf_currentTime64 does not.
     {"TimeIsA32BitSumThatWraps", smf({hex("87 ff ff ff 7f 90 3c 40  01 3c 40")}), kEitherJoin,
      "off=14 t=0 header 1 1 96\n"
      "off=22 t=0 track_start left=11\n"
      "off=30 t=2147483647 note_on 0 60 64\n"
-     "off=33 t=-2147483648 note_on 0 60 64\n"
-     "off=33 t=-2147483648 track_end left=0\n"
+     "off=33 t=-2147483648 t64=2147483648 note_on 0 60 64\n"
+     "off=33 t=-2147483648 t64=2147483648 track_end left=0\n"
      "off=33 done\n"},
     {"FixedLayoutMetaEvents",
      smf({hex("00 ff 00 02 00 03  00 ff 51 03 07 a1 20  00 ff 54 05 01 02 03 04 05"
@@ -142,18 +143,65 @@ const std::vector<TraceCase> kTrackCases = {
      "off=27 t=0 escape 2 f8 fa\n"
      "off=27 t=0 track_end left=0\n"
      "off=27 done\n"},
-    // Status bytes of a sysex or meta-event end running status.
-    {"DataByteAfterAMetaEvent", smf({hex("00 ff 01 00  00 0a")}), kEitherJoin,
+    // Status bytes of a sysex or meta-event end running status, unless it
+    // is kept across them.
+    {"DataByteAfterAMetaEvent", smf({hex("00 90 3c 40  00 ff 01 01 61  10 3e 40")}),
+     kEitherJoin | kStrict,
      "off=14 t=0 header 1 1 96\n"
-     "off=22 t=0 track_start left=6\n"
-     "off=26 t=0 text 1 0 \"\"\n"
-     + failsAt(28, badByteFailure(0x0a))},
-    {"DataByteAfterASysex", smf({hex("00 90 3c 40  00 f0 01 f7  00 05")}), kEitherJoin,
+     "off=22 t=0 track_start left=12\n"
+     "off=26 t=0 note_on 0 60 64\n"
+     "off=31 t=0 text 1 1 \"a\"\n"
+     + failsAt(33, badByteFailure(0x3e))},
+    {"RunningStatusKeptAcrossAMetaEvent", smf({hex("00 90 3c 40  00 ff 01 01 61  10 3e 40")}),
+     kEitherJoin | kKeep,
+     "off=14 t=0 header 1 1 96\n"
+     "off=22 t=0 track_start left=12\n"
+     "off=26 t=0 note_on 0 60 64\n"
+     "off=31 t=0 text 1 1 \"a\"\n"
+     "off=34 t=16 note_on 0 62 64\n"
+     "off=34 t=16 track_end left=0\n"
+     "off=34 done\n"},
+    {"DataByteAfterASysex", smf({hex("00 90 3c 40  00 f0 01 f7  00 05")}), kEitherJoin | kStrict,
      "off=14 t=0 header 1 1 96\n"
      "off=22 t=0 track_start left=10\n"
      "off=26 t=0 note_on 0 60 64\n"
      "off=30 t=0 sysex 2 f0 f7\n"
      + failsAt(32, badByteFailure(0x05))},
+    {"RunningStatusKeptAcrossSysexAndEscape", smf({hex("00 c5 07  00 f0 01 f7  00 f7 01 00  00 08")}),
+     kEitherJoin | kKeep,
+     "off=14 t=0 header 1 1 96\n"
+     "off=22 t=0 track_start left=13\n"
+     "off=25 t=0 program 5 7\n"
+     "off=29 t=0 sysex 2 f0 f7\n"
+     "off=33 t=0 escape 1 00\n"
+     "off=35 t=0 program 5 8\n"
+     "off=35 t=0 track_end left=0\n"
+     "off=35 done\n"},
+    // A joined message ends in a continuation packet, whose status 0xF7 then
+    // stands as the current one, or the channel status before the message.
+    {"DataByteAfterAJoinedSysex", smf({hex("00 90 3c 40  00 f0 01 43  00 f7 01 f7  00 3c 00")}),
+     kJoin | kStrict,
+     "off=14 t=0 header 1 1 96\n"
+     "off=22 t=0 track_start left=15\n"
+     "off=26 t=0 note_on 0 60 64\n"
+     "off=34 t=0 sysex 3 f0 43 f7\n"
+     + failsAt(36, badByteFailure(0x3c))},
+    {"RunningStatusKeptAcrossAJoinedSysex",
+     smf({hex("00 90 3c 40  00 f0 01 43  00 f7 01 f7  00 3c 00")}), kJoin | kKeep,
+     "off=14 t=0 header 1 1 96\n"
+     "off=22 t=0 track_start left=15\n"
+     "off=26 t=0 note_on 0 60 64\n"
+     "off=34 t=0 sysex 3 f0 43 f7\n"
+     "off=37 t=0 note_on 0 60 0\n"
+     "off=37 t=0 track_end left=0\n"
+     "off=37 done\n"},
+    // Kept or not, there must be a channel status to continue.
+    {"DataByteAfterAMetaEventBeforeAnyChannelStatus", smf({hex("00 ff 01 00  00 0a")}),
+     kEitherJoin | kKeep,
+     "off=14 t=0 header 1 1 96\n"
+     "off=22 t=0 track_start left=6\n"
+     "off=26 t=0 text 1 0 \"\"\n"
+     + failsAt(28, mf_errRunningStatus)},
     {"SystemByteBeginsNoEvent", smf({hex("00 f3 01")}), kEitherJoin,
      "off=14 t=0 header 1 1 96\n"
      "off=22 t=0 track_start left=3\n"
@@ -227,6 +275,25 @@ const std::vector<TraceCase> kFramedTrackCases = {
      "off=26 t=0 track_end left=0\n"
      "off=34 t=0 track_start left=3\n"
      + failsAt(36, mf_errRunningStatus)},
+    // The 64-bit time sums deltas read as signed 32-bit numbers, past 2^32
+    // and below 0, and starts again at 0 with each track.
+    {"TimeWithoutWrapping",
+     mthd(1, 2, 96) +
+         mtrk(hex("87 ff ff ff 7f 90 3c 40  87 ff ff ff 7f 3c 40  87 ff ff ff 7f 3c 40"
+                  "8f ff ff ff 7f 3c 40")) +
+         mtrk(hex("8f ff ff ff 7f c0 01")),
+     kPlain,
+     "off=14 t=0 header 1 2 96\n"
+     "off=22 t=0 track_start left=29\n"
+     "off=30 t=2147483647 note_on 0 60 64\n"
+     "off=37 t=-2 t64=4294967294 note_on 0 60 64\n"
+     "off=44 t=2147483645 t64=6442450941 note_on 0 60 64\n"
+     "off=51 t=2147483644 t64=6442450940 note_on 0 60 64\n"
+     "off=51 t=2147483644 t64=6442450940 track_end left=0\n"
+     "off=59 t=0 track_start left=7\n"
+     "off=66 t=-1 program 0 1\n"
+     "off=66 t=-1 track_end left=0\n"
+     "off=66 done\n"},
     {"WaitingSysexDoesNotCrossTracks",
      mthd(1, 2, 96) + mtrk(hex("00 f0 01 43")) + mtrk(hex("07 c0 01")),
      kJoin,
