@@ -1,9 +1,8 @@
 # The midiscan rows of bench/run, sourced by it once the other rows are
 # done: midiscan in the same rounds as miditext (interleaved, pinned), so
 # that each ratio is the median of per-round ratios. Uses bench/run's
-# variables and functions: build, data, results, runs, warmup, corpus_runs,
-# miditext, list, rounds and peak_rss.
-midiscan=$build/midiscan
+# variables and functions: data, results, suffix, runs, warmup, corpus_runs,
+# miditext, midiscan, list, rounds and peak_rss.
 for workload in dense lyrics; do
     file=$data/$workload.mid
     echo "== midiscan on $workload"
@@ -17,8 +16,11 @@ for workload in dense lyrics; do
     "$midiscan" -e latin1 --hex "$file" | awk -F'\t' '{ bytes += length($7) / 2 } END { print bytes + 0 }' \
         >"$results/midiscan-$workload.textbytes"
 done
+echo "== midiscan --lrc against --lyrics on lyrics"
+rounds midiscan-lrc "$runs" "$warmup" 0 - - \
+    lyrics "$midiscan --lyrics $data/lyrics.mid" lrc "$midiscan --lrc $data/lyrics.mid"
 echo "== midiscan on the corpus: one process against one miditext per file; --summary against the records"
 rounds midiscan-corpus "$corpus_runs" 1 0 - - \
     miditext_per_file "xargs -0 -n1 -a $list $miditext" midiscan_dir "$midiscan $data/corpus" \
     midiscan_summary "$midiscan --summary $data/corpus"
-python3 bench/midiscan_report.py "$results" | tee "$data/midiscan-results.md"
+python3 bench/midiscan_report.py "$results" | tee "$data/midiscan-results$suffix.md"

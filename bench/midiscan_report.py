@@ -67,6 +67,10 @@ def main():
         # --summary holds no events: within the records' bound.
         check(f"{workload}: peak RSS MiB with --summary", rss_summary, f"<= {4 + 2 * text:.1f}",
               rss_summary <= 4 + 2 * text)
+    lrc = rounds(results, "midiscan-lrc")
+    lrc_times = {command: median(values) for command, values in lrc.items()}
+    lrc_ratio = ratio(lrc, "lrc", "lyrics")
+    check("lyrics: midiscan --lrc / --lyrics", lrc_ratio, "<= 1.2", lrc_ratio <= 1.2)
     corpus = rounds(results, "midiscan-corpus")
     c = {command: median(values) for command, values in corpus.items()}
     speedup = ratio(corpus, "miditext_per_file", "midiscan_dir")
@@ -83,6 +87,10 @@ def main():
     print()
     print(f"--summary over the corpus: {c['midiscan_summary']:.3f} s against {c['midiscan_dir']:.3f} s "
           f"for the records (x {summary:.2f}).")
+    print()
+    print("| workload | midiscan --lyrics s | midiscan --lrc s | × --lyrics |")
+    print("|---|--:|--:|--:|")
+    print(f"| lyrics | {lrc_times['lyrics']:.3f} | {lrc_times['lrc']:.3f} | {lrc_ratio:.2f} |")
     print()
     print("Times are medians of the rounds; each ratio is the median of its per-round ratios.")
     print()

@@ -3,9 +3,10 @@
 // the same output and the same report both times (nothing leaks from one
 // file into the next, a failed read included); every TSV record one line of
 // six fields (seven with --hex); every JSON line a JSON object, valid UTF-8;
-// all output valid UTF-8; --lyrics reading every file that the record
-// modes read; and --summary one record of nine fields whose status is the
-// outcome.
+// all output valid UTF-8; --lyrics and --lrc reading every file that the
+// record modes read; --lrc's lines those of --lyrics, each with its time
+// before it or none, after a [ti:] line or none; and --summary one record of
+// nine fields whose status is the outcome.
 #include "scanner.h"
 #include "utf8.h"
 
@@ -109,6 +110,7 @@ struct Mode {
     scan::ScanSettings::Format format;
     const char *encoding;
     bool hex;
+    bool words = false;  // --lrc=words
     bool summary = false;
 };
 
@@ -119,8 +121,11 @@ constexpr Mode kModes[] = {
     {scan::ScanSettings::Format::Json, "shift_jis", false},
     {scan::ScanSettings::Format::Lyrics, "auto", false},
     {scan::ScanSettings::Format::Lyrics, "utf-8", false},
-    {scan::ScanSettings::Format::Tsv, "auto", false, true},
-    {scan::ScanSettings::Format::Json, "latin1", false, true},
+    // After --lyrics in the same set: its lines are checked against them.
+    {scan::ScanSettings::Format::Lrc, "utf-8", false},
+    {scan::ScanSettings::Format::Lrc, "auto", false, true},
+    {scan::ScanSettings::Format::Tsv, "auto", false, false, true},
+    {scan::ScanSettings::Format::Json, "latin1", false, false, true},
 };
 
 struct Run {
@@ -162,16 +167,57 @@ void checkLines(const Mode &mode, const std::string &out) {
     }
 }
 
+std::vector<std::string_view> linesOf(std::string_view out) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0, end; start < out.size(); start = end + 1) {
+        end = out.find('\n', start);
+        lines.push_back(out.substr(start, end - start));
+    }
+    return lines;
+}
+
+// "[mm:ss.xx]" and more minutes, or "<mm:ss.xx>".
+bool isTime(std::string_view stamp, char open, char close) {
+    if (stamp.size() < 10 || stamp.front() != open || stamp.back() != close) return false;
+    const std::string_view inside = stamp.substr(1, stamp.size() - 2);
+    const std::size_t colon = inside.size() - 6;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        const char c = inside[i];
+        if (i == colon ? c != ':' : i == colon + 3 ? c != '.' : !std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+// --lrc's lines against --lyrics's for the same input.
+void checkLrc(const std::string &lrc, const std::string &lyrics) {
+    std::vector<std::string_view> timed = linesOf(lrc);
+    const std::vector<std::string_view> plain = linesOf(lyrics);
+    if (timed.size() == plain.size() + 1) {
+        require(timed.front().substr(0, 4) == "[ti:" && timed.front().back() == ']');
+        timed.erase(timed.begin());
+    }
+    require(timed.size() == plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const std::string_view have = timed[i], want = plain[i];
+        if (have == want) continue;
+        require(have.size() > want.size() && have.substr(have.size() - want.size()) == want &&
+                isTime(have.substr(0, have.size() - want.size()), '[', ']'));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     bool readByRecords = false;
     bool first = true;
+    std::string lyrics;  // the last --lyrics output
     for (const Mode &mode : kModes) {
         scan::ScanSettings settings;
         settings.format = mode.format;
         settings.encoding = mode.encoding;
         settings.hex = mode.hex;
+        settings.lrcWords = mode.words;
         settings.summary = mode.summary;
         settings.types.fill(true);
         std::string captured;
@@ -188,6 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(once.outcome == scan::Outcome::Read || once.outcome == scan::Outcome::Malformed);
         require((once.outcome == scan::Outcome::Read) == once.reports.empty());
         checkLines(mode, once.out);
+        if (mode.format == scan::ScanSettings::Format::Lyrics) lyrics = once.out;
+        if (mode.format == scan::ScanSettings::Format::Lrc && !mode.words) checkLrc(once.out, lyrics);
         if (mode.summary) {
             const bool ok = once.outcome == scan::Outcome::Read;
             require(std::count(once.out.begin(), once.out.end(), '\n') == 1);

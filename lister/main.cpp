@@ -25,10 +25,16 @@ constexpr int kCannotOpen = 2;
 constexpr int kCannotWrite = 2;
 
 // The name is escaped as midiscan escapes a path (`\n`, `\x1b`, `\\`, ...),
-// so that the message is one line and a terminal obeys nothing in it.
+// so that the message is one line and a terminal obeys nothing in it. It is
+// escaped into a block from malloc, not into a std::string, which would make
+// miditext load the C++ runtime for this one message.
 [[noreturn]] void cannotOpen(const char *name, int error) {
-    std::fprintf(stderr, "miditext: cannot open '%s': %s\n", scan::tsvField(name).c_str(),
+    const std::size_t length = std::strlen(name);
+    char *escaped = static_cast<char *>(std::malloc(length * scan::kTsvGrowth + 1));
+    if (escaped != nullptr) *scan::escapeTsv(escaped, {name, length}) = '\0';
+    std::fprintf(stderr, "miditext: cannot open '%s': %s\n", escaped != nullptr ? escaped : "?",
                  std::strerror(error));
+    std::free(escaped);
     std::exit(kCannotOpen);
 }
 

@@ -27,11 +27,13 @@ constexpr std::size_t kHugePagesFrom = std::size_t{2} << 20;
 // block is never sized ahead of the bytes that need it. The pages are the
 // whole mapping that the heap made for the block; advising only part of it
 // would split the mapping, and the heap could then no longer move the block
-// by remapping it on the next growth.
+// by remapping it on the next growth. The page size is asked for on every
+// call (few calls, and no system call): a function-local static would need the
+// C++ runtime's guard functions, and miditext would load libstdc++ for them.
 void adviseHugePages(void *block, std::size_t size) {
 #if defined(MADV_HUGEPAGE)
     if (size < kHugePagesFrom) return;
-    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t first = start / page * page;
     const std::uintptr_t end = (start + size + page - 1) / page * page;

@@ -46,14 +46,6 @@ char *walk(char *out, std::string_view bytes, Control control, Other other, Inva
     return out;
 }
 
-template <typename Escape>
-void appendEscaped(std::string &out, std::string_view bytes, std::size_t growth, Escape escape) {
-    const std::size_t start = out.size();
-    out.resize(start + bytes.size() * growth);
-    char *end = escape(&out[start], bytes);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
 }  // namespace
 
 char *hexByte(char *out, const char *prefix, unsigned value) {
@@ -104,20 +96,6 @@ char *escapeJson(char *out, std::string_view bytes) {
             std::memcpy(at, kReplacement, 3);
             return at + 3;
         });
-}
-
-void appendTsvField(std::string &out, std::string_view bytes) {
-    appendEscaped(out, bytes, kTsvGrowth, escapeTsv);
-}
-
-void appendJsonString(std::string &out, std::string_view bytes) {
-    appendEscaped(out, bytes, kJsonGrowth, escapeJson);
-}
-
-std::string tsvField(std::string_view bytes) {
-    std::string out;
-    appendTsvField(out, bytes);
-    return out;
 }
 
 }  // namespace scan

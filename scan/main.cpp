@@ -75,9 +75,11 @@ int main(int argc, char **argv) {
     scan::Scanner scanner(line.settings, out, report);
     scanner.begin();
     for (const auto &[name, message] : unread) scanner.unopened(name, message);
-    // As head(1) does, --lyrics names each file when there is more than one.
-    const bool titled =
-        line.settings.format == scan::ScanSettings::Format::Lyrics && inputs.size() > 1;
+    // As head(1) does, --lyrics and --lrc name each file when there is more
+    // than one.
+    const bool titled = (line.settings.format == scan::ScanSettings::Format::Lyrics ||
+                         line.settings.format == scan::ScanSettings::Format::Lrc) &&
+                        inputs.size() > 1;
     // Standard input has an input of its own, so that what one use of it
     // leaves is there for the next.
     scan::InputFile file;

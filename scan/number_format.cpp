@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -144,6 +145,38 @@ char *formatShortest(char *out, const EventTime &time) {
         out += 2;
     }
     return out;
+}
+
+char *formatLrcTime(char *out, const EventTime &time) {
+    std::uint64_t minutes = 0;
+    std::uint32_t hundredths = 0;  // within the minute
+    if (time.kind == EventTime::Kind::Exact) {
+        // Rounded down twice, to microseconds and then to hundredths: the same
+        // as rounding the fraction down once, and the product of the
+        // denominator and 10^4 is never formed.
+        const std::uint64_t all = time.numerator / time.denominator / 10000;
+        minutes = all / 6000;
+        hundredths = static_cast<std::uint32_t>(all % 6000);
+    } else {
+        // Past 64 bits of the exact sum: hundredths of seconds may not fit in
+        // 64 bits, so the minutes are split off first.
+        const double seconds = time.seconds() > 0 ? time.seconds() : 0;
+        // (Minutes past 64 bits, a time no file reaches, are written as the
+        // most that 64 bits hold.)
+        const double whole = std::floor(seconds / 60);
+        minutes = ~std::uint64_t{0};
+        if (whole < 18446744073709551616.0) {
+            minutes = static_cast<std::uint64_t>(whole);
+            const double rest = std::floor((seconds - whole * 60) * 100);
+            hundredths = rest <= 0 ? 0 : rest >= 5999 ? 5999 : static_cast<std::uint32_t>(rest);
+        }
+    }
+    if (minutes < 10) *out++ = '0';
+    out = formatDecimal(out, minutes);
+    *out++ = ':';
+    out = twoDigits(out, hundredths / 100);
+    *out++ = '.';
+    return twoDigits(out, hundredths % 100);
 }
 
 }  // namespace scan

@@ -25,6 +25,11 @@ char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess);
 // for 32.
 char *formatShortest(char *out, const EventTime &time);
 
+// The time as LRC writes it, "mm:ss.xx": rounded down to hundredths of a
+// second, the minutes in two digits or as many more as they need. The time
+// must be defined. Needs room for 32.
+char *formatLrcTime(char *out, const EventTime &time);
+
 // A whole number in decimal; needs room for 20 characters (bytes past the
 // number may be written).
 char *formatDecimal(char *out, std::uint64_t value);

@@ -8,7 +8,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace scan {
 
@@ -30,6 +32,8 @@ constexpr const char kUsage[] =
     "      --hex            add each text's bytes in hex\n"
     "      --header         first a line with the column names (TSV)\n"
     "      --lyrics         each file's sung words as plain lines\n"
+    "      --lrc[=words]    the lyrics as LRC, with each line's time (and with\n"
+    "                       words, each syllable's)\n"
     "      --summary        one record per file instead: is it readable, its header,\n"
     "                       length, texts, their set, and why it failed\n"
     "      --files-from=FILE  read the names of further inputs from FILE (- for\n"
@@ -45,12 +49,13 @@ constexpr const char kUsage[] =
     "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
     "could not be read, an option is wrong or output failed.\n";
 
-enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kHelp, kVersion, kFilesFrom, kStrict, kSummary };
+enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary };
 
 constexpr option kOptions[] = {
     {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
     {"json", no_argument, nullptr, kJson},       {"hex", no_argument, nullptr, kHex},
     {"header", no_argument, nullptr, kHeader},   {"lyrics", no_argument, nullptr, kLyrics},
+    {"lrc", optional_argument, nullptr, kLrc},
     {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
     {"files-from", required_argument, nullptr, kFilesFrom}, {"null", no_argument, nullptr, '0'},
     {"strict", no_argument, nullptr, kStrict},
@@ -92,6 +97,7 @@ Parsed parseCommandLine(int argc, char **argv) {
     // Each format's own: the last one given must not silently win.
     bool jsonGiven = false;
     bool lyricsGiven = false;
+    bool lrcGiven = false;
     opterr = 0;
     optind = 1;
     for (;;) {
@@ -127,6 +133,12 @@ Parsed parseCommandLine(int argc, char **argv) {
             settings.format = ScanSettings::Format::Lyrics;
             lyricsGiven = true;
             break;
+        case kLrc:
+            if (optarg != nullptr && std::string_view(optarg) != "words")
+                return usageError("unknown value " + inQuotes(optarg) + " for --lrc (only 'words')");
+            settings.lrcWords = optarg != nullptr;
+            lrcGiven = true;
+            break;
         case kFilesFrom: parsed.line.lists.emplace_back(optarg); break;
         case '0': parsed.line.nulSeparated = true; break;
         case kStrict: settings.strict = true; break;
@@ -149,6 +161,17 @@ Parsed parseCommandLine(int argc, char **argv) {
         }
     }
     if (!typesGiven) settings.types.fill(true);
+    if (lrcGiven) {
+        // The options that choose or shape another output.
+        const std::pair<bool, const char *> others[] = {
+            {lyricsGiven, "--lyrics"}, {jsonGiven, "--json"}, {settings.hex, "--hex"},
+            {settings.header, "--header"}, {typesGiven, "--type"},
+            {settings.summary, "--summary"},
+        };
+        for (const auto &other : others)
+            if (other.first) return usageError(std::string("--lrc takes no ") + other.second);
+        settings.format = ScanSettings::Format::Lrc;
+    }
     if (settings.summary && (lyricsGiven || settings.hex))
         return usageError("--summary takes no --lyrics or --hex");
     if (lyricsGiven && (jsonGiven || settings.hex || settings.header || typesGiven))

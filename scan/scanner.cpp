@@ -1,5 +1,4 @@
 #include "scanner.h"
-#include "lyrics.h"
 #include "midi_reader.h"
 #include "utf8.h"
 
@@ -72,9 +71,19 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
       summaryWriter_(out, settings.format == ScanSettings::Format::Json),
       auto_(settings.preferred),
       // A summary writes no events: none are held for their records.
-      holding_(!settings.summary &&
-               (settings.encoding == "auto" || settings.format == ScanSettings::Format::Lyrics)),
+      holding_(!settings.summary && (settings.encoding == "auto" || writesLyrics())),
       autoEncoding_(settings.encoding == "auto") {
+    if (settings.format == ScanSettings::Format::Lrc)
+        lyricsStyle_.times = settings.lrcWords ? LyricsStyle::Times::Syllables : LyricsStyle::Times::Lines;
+    lyricsStyle_.tempo = &tempo_;
+    // A file's title goes out only once it has a line to show.
+    lyricsStyle_.heading = [this] {
+        if (title_.empty()) return;
+        if (titledBefore_) out_.endRecord();
+        titledBefore_ = true;
+        out_.put(title_);
+        out_.endRecord();
+    };
     if (!autoEncoding_) decoder_.open(settings.encoding);
     // Installed once: every file of the run is read by the same hooks.
     Mf_getc = hookByte;
@@ -204,9 +213,9 @@ void Scanner::countText(int type, int length, const unsigned char *data) {
     }
     // The held texts would pass auto's sample: the set is settled on them
     // and this one, and the rest of the file is written as it is read
-    // (--lyrics holds on for its own sake).
+    // (--lyrics and --lrc hold on for their own sake).
     chosen_ = &auto_.settle(held_, &event);
-    if (settings_.format == ScanSettings::Format::Lyrics) {
+    if (writesLyrics()) {
         held_.add(event);
         return;
     }
@@ -224,8 +233,8 @@ void Scanner::write(const TextEvent &event) {
 
 void Scanner::writeHeld() {
     if (autoEncoding_) chosen_ = &auto_.settle(held_);
-    if (settings_.format == ScanSettings::Format::Lyrics) {
-        writeLyrics(held_, *chosen_, out_);
+    if (writesLyrics()) {
+        writeLyrics(held_, *chosen_, lyricsStyle_, out_);
         return;
     }
     held_.forEach([&](const TextEvent &event) { write(event); });
@@ -249,14 +258,11 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     summary_.opened = true;
     highBytes_ = false;
     writer_.startFile(label);
+    title_.clear();
     if (titled) {
-        if (titledBefore_) out_.endRecord();
-        titledBefore_ = true;
-        std::string title = "==> ";
-        appendTsvField(title, label);
-        title += " <==";
-        out_.put(title);
-        out_.endRecord();
+        title_ = "==> ";
+        appendTsvField(title_, label);
+        title_ += " <==";
     }
 
     std::string failure;

@@ -7,6 +7,7 @@
 #include "header_search.h"
 #include "held_events.h"
 #include "input_file.h"
+#include "lyrics.h"
 #include "output.h"
 #include "record_format.h"
 #include "summary_format.h"
@@ -24,8 +25,9 @@
 namespace scan {
 
 struct ScanSettings {
-    enum class Format { Tsv, Json, Lyrics };
+    enum class Format { Tsv, Json, Lyrics, Lrc };
     Format format = Format::Tsv;
+    bool lrcWords = false;  // --lrc=words: each syllable's time too
     bool hex = false;
     bool header = false;
     bool summary = false;  // one record per input instead of its events
@@ -62,8 +64,9 @@ public:
     // listed; nothing otherwise. The report is the caller's.
     void unopened(std::string_view label, std::string_view reason);
     // Reads one input, from `in` as opened, named `label` in the output.
-    // `titled`: --lyrics writes the ==> label <== line first. The records
-    // may wait in `out` until it is flushed.
+    // `titled`: --lyrics and --lrc write the ==> label <== line before the
+    // file's first line, when it has any. The records may wait in `out`
+    // until it is flushed.
     Outcome scan(InputFile &in, std::string_view label, bool titled);
 
     // Hook bodies (the reader's hooks are plain functions).
@@ -81,6 +84,9 @@ public:
 
 private:
     static std::int64_t now();
+    bool writesLyrics() const {
+        return settings_.format == ScanSettings::Format::Lyrics || settings_.format == ScanSettings::Format::Lrc;
+    }
     void writeHeld();
     // A text of a file whose events are held still.
     void hold(const TextEvent &event);
@@ -99,10 +105,12 @@ private:
     TextDecoder *chosen_ = nullptr;  // the current file's set, once it is known
     TempoMap tempo_;
     HeldEvents held_;
-    bool holding_;  // the run holds each file's events (auto, --lyrics)
+    bool holding_;  // the run holds each file's events (auto, --lyrics, --lrc)
     bool holdingNow_ = false;  // the current file's events are held still
     bool autoEncoding_;
     bool titledBefore_ = false;
+    std::string title_;  // the current file's ==> label <== line, when titled
+    LyricsStyle lyricsStyle_;  // its heading writes title_
     std::string decoded_;
 
     // The current input and where the reader is in it.

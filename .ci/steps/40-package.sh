@@ -5,8 +5,9 @@
 # examples read a malformed file between two good ones; the two Debian
 # packages build as the README says, pass lintian, hold their own files,
 # and their binary and library work unpacked (and, on a CI machine, each
-# installs and removes alone).
-need cmake g++ make pkgconf man-db dpkg-dev file lintian libuchardet-dev
+# installs and removes alone). The whole test suite runs on the package's
+# build, over the very programs that went into the package.
+need cmake g++ make pkgconf man-db dpkg-dev file lintian libuchardet-dev libgtest-dev python3 midicsv
 
 package_step() {
     local scratch prefix version
@@ -31,6 +32,7 @@ package_step() {
         [[ -f $prefix/$file ]] || { echo "not installed: $file"; return 1; }
     done
     "$prefix/bin/miditext" examples/karaoke.mid | cmp - <(build/miditext examples/karaoke.mid)
+    check_linkage "$prefix/bin/miditext" "pie;now;relro;libc-only"
     "$prefix/bin/midiscan" examples/karaoke.mid | cmp - <(build/midiscan examples/karaoke.mid)
     grep -q '^#define MF_VERSION_MAJOR [0-9]' "$prefix/include/midireader/midi_reader.h"
 
@@ -102,6 +104,8 @@ EXPECTED
     cmake -S . -B build-deb -DCMAKE_INSTALL_PREFIX=/usr -DMF_BUILD_TESTS=OFF -DMF_WERROR=ON >/dev/null
     cmake --build build-deb -j"$jobs" >/dev/null
     (cd build-deb && cpack -G DEB >/dev/null)
+    local packed
+    packed=$(sha256sum build-deb/miditext build-deb/midiscan)
     local command_deb dev_deb deb
     command_deb=$(echo build-deb/miditext_*.deb)
     dev_deb=$(echo build-deb/libmidireader-dev_*.deb)
@@ -130,6 +134,8 @@ EXPECTED
     echo "-- the packaged binary"
     dpkg-deb -x "$command_deb" "$scratch/root"
     "$scratch/root/usr/bin/miditext" examples/karaoke.mid | tee "$scratch/listing.txt"
+    check_linkage "$scratch/root/usr/bin/miditext" "pie;now;relro;libc-only;fortified"
+    check_linkage "$scratch/root/usr/bin/midiscan" "pie;now;relro;fortified"
     build/miditext examples/karaoke.mid | cmp - "$scratch/listing.txt"
     "$scratch/root/usr/bin/midiscan" --lyrics examples/karaoke.mid |
         cmp - <(build/midiscan --lyrics examples/karaoke.mid)
@@ -155,6 +161,20 @@ EXPECTED
         dpkg -r miditext libmidireader-dev >/dev/null
         echo "both packages installed together and removed"
     fi
+
+    # The same build folder with the tests added: the commands are not built
+    # again, so that the suite checks what the packages hold.
+    echo "-- the whole test suite on the package's build"
+    cmake -S . -B build-deb -DMF_BUILD_TESTS=ON >/dev/null
+    cmake --build build-deb -j"$jobs" >/dev/null
+    [[ $(sha256sum build-deb/miditext build-deb/midiscan) == "$packed" ]] ||
+        { echo "adding the tests changed the packaged commands"; return 1; }
+    ctest --test-dir build-deb --output-on-failure -j"$jobs"
+}
+
+# check_linkage PROGRAM CHECKS: how PROGRAM is linked (tests/linkage/check_linkage.cmake).
+check_linkage() {
+    cmake -DREADELF=readelf -DPROGRAM="$1" -DCHECKS="$2" -P tests/linkage/check_linkage.cmake
 }
 
 # check_install_alone DEB PACKAGE CHECK ARG: with neither package installed,
@@ -179,4 +199,4 @@ check_install_alone() {
     echo "$package: installed alone, worked, removed"
 }
 package_step
-unset -f package_step check_consumer check_install_alone
+unset -f package_step check_consumer check_install_alone check_linkage

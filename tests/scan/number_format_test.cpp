@@ -225,4 +225,43 @@ TEST(NumberFormatTest, Fixed6OfAnApproximateTimeIsPrintfs) {
     }
 }
 
+std::string lrcTime(const scan::EventTime &time) {
+    char buffer[40];
+    return std::string(buffer, scan::formatLrcTime(buffer, time));
+}
+
+scan::EventTime approximate(double seconds) {
+    scan::EventTime time;
+    time.kind = scan::EventTime::Kind::Approximate;
+    time.approximate = seconds;
+    return time;
+}
+
+TEST(NumberFormatTest, LrcTimeRoundsDownToHundredths) {
+    struct Case {
+        scan::EventTime time;
+        const char *text;
+    };
+    const Case cases[] = {
+        {exact(0, 96), "00:00.00"},
+        // A hair below a hundredth, and on it: 0.29 s is 29 * 10^4 us.
+        {exact(290000 * 96 - 1, 96), "00:00.28"},
+        {exact(290000 * 96, 96), "00:00.29"},
+        {exact(59999999, 1), "00:59.99"},
+        {exact(60000000, 1), "01:00.00"},
+        {exact(std::uint64_t{599999999} * 3 + 2, 3), "09:59.99"},
+        // Minutes run on past 59, in as many digits as they need.
+        {exact(std::uint64_t{3725500000}, 1), "62:05.50"},
+        {exact(std::uint64_t{6000} * 60000000, 1), "6000:00.00"},
+        {exact(UINT64_MAX, 1), "307445734561:49.55"},
+        // The largest denominator (SMPTE 29.97 frames at 255 ticks a frame)
+        // beside the largest numerator: no product of the two is formed.
+        {exact(UINT64_MAX, 2997 * 255), "402292:08.47"},
+        {approximate(3725.509), "62:05.50"},
+        {approximate(1e300), "18446744073709551615:00.00"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.text, lrcTime(c.time)) << c.time.numerator << " / " << c.time.denominator;
+}
+
 }  // namespace
+

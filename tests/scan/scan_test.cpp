@@ -450,9 +450,146 @@ const LyricsCase kLyricsCases[] = {
     {"KaraokeWithoutLanguageTagsReadsEveryTrack",
      file(1, 96, {text(0, 1, "@Kkar") + text(0, 1, "one "), text(0, 1, "two")}), "one two\n"},
     {"NoLyrics", file(1, 96, {text(0, 3, "Title")}), ""},
+    // Line ends. One kind only (LF, CR or CR LF): each ends a line, and a
+    // second one in a row leaves an empty line for a verse.
+    {"LfEndsEachLine",
+     file(1, 96, {text(0, 5, "one\n") + text(0, 5, "two") + text(0, 5, "\n\n") + text(0, 5, "three\n")}),
+     "one\ntwo\n\nthree\n"},
+    {"CrEndsEachLine",
+     file(1, 96, {text(0, 5, "one\r") + text(0, 5, "two\r") + text(0, 5, "\r") + text(0, 5, "three")}),
+     "one\ntwo\n\nthree\n"},
+    {"CrLfInOneSyllableOrAcrossTwo",
+     file(1, 96, {text(0, 5, "one\r\n") + text(0, 5, "two\r") + text(0, 5, "\nthree\r\n") +
+                  text(0, 5, "\r") + text(0, 5, "\nfour")}),
+     "one\ntwo\nthree\n\nfour\n"},
+    // A lone CR and a lone LF both: CR ends the line, LF the verse; CR LF is
+    // still one line end.
+    {"LoneCrAndLoneLfKeepTheirMeaning",
+     file(1, 96, {text(0, 5, "one\r") + text(0, 5, "two\r\n") + text(0, 5, "three\n") + text(0, 5, "four\r\r") +
+                  text(0, 5, "five")}),
+     "one\ntwo\nthree\n\nfour\nfive\n"},
+    // The marks beside line ends: a line end and a line mark in a row make
+    // one line end, whichever comes first; a verse mark is a verse.
+    {"MarksInAFileOfLineEnds",
+     file(1, 96, {text(0, 5, "one\n") + text(0, 5, "/two") + text(0, 5, "\\three") + text(0, 5, "/\nfour")}),
+     "one\ntwo\n\nthree\nfour\n"},
+    // Other controls between CR and LF part them: a lone CR and a lone LF.
+    {"ControlBetweenCrAndLf",
+     file(1, 96, {text(0, 5, "one\r") + meta(0, 5, hex("00 0a") + ascii("two"))}), "one\n\ntwo\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanLyricsTest, ::testing::ValuesIn(kLyricsCases), caseName<LyricsCase>);
+
+#if !defined(_WIN32)
+// In a set that moves ASCII the line ends are read from the decoded texts:
+// UTF-16LE's CR LF is the bytes 0d 00 0a 00, neither a CR LF nor a lone CR
+// and a lone LF as bytes.
+TEST(ScanLyricsTest, LineEndsOfASetThatMovesAscii) {
+    const auto utf16 = [](const std::string &text) {
+        Bytes out;
+        for (char c : text) out.insert(out.end(), {static_cast<unsigned char>(c), 0});
+        return out;
+    };
+    const std::string path = writeScratchFile(
+        "lyrics/utf16.mid", str(file(1, 96, {meta(0, 5, utf16("one\r\n")) + meta(0, 5, utf16("two\r\n\r\n")) +
+                                             meta(0, 5, utf16("three"))})));
+    const CommandResult result = runMidiscan({"--lyrics", "-e", "UTF-16LE", path});
+    EXPECT_EQ("one\ntwo\n\nthree\n", result.out);
+    EXPECT_EQ(0, result.status);
+}
+#endif
+
+// With many files, only those with lyrics are named, one empty line
+// between them; a malformed file's lyrics before the fault count.
+TEST(ScanLyricsTest, OnlyFilesWithLyricsAreNamed) {
+    const std::string sung = writeScratchFile("named/sung.mid", str(file(1, 96, {text(0, 5, "la")})));
+    const std::string silent = writeScratchFile("named/silent.mid", str(file(1, 96, {text(0, 3, "Piano")})));
+    const std::string broken =
+        writeScratchFile("named/broken.mid", str(mthd(1, 2, 96) + mtrk(text(0, 3, "Song") + text(96, 5, "da"))));
+    struct Case {
+        const char *option;
+        std::string sung, broken;
+    };
+    for (const Case &c : {Case{"--lyrics", "la\n", "da\n"},
+                          Case{"--lrc", "[00:00.00]la\n", "[ti:Song]\n[00:00.50]da\n"}}) {
+        SCOPED_TRACE(c.option);
+        const CommandResult result = runMidiscan({c.option, silent, sung, silent, broken, silent});
+        EXPECT_EQ("==> " + escaped(sung) + " <==\n" + c.sung + "\n==> " + escaped(broken) + " <==\n" + c.broken,
+                  result.out);
+        EXPECT_EQ("midiscan: " + escaped(broken) + ": EOF while expecting MTrk" + kErrEnd, result.err);
+        EXPECT_EQ(1, result.status);
+    }
+}
+
+// --lrc: the lyrics' lines as LRC, each at the time of its first syllable,
+// rounded down to hundredths; with =words each syllable's time before it.
+struct LrcCase {
+    const char *name;
+    Bytes input;
+    std::vector<std::string> args;
+    std::string out;
+};
+
+class ScanLrcTest : public ::testing::TestWithParam<LrcCase> {};
+
+TEST_P(ScanLrcTest, TimedLines) {
+    const LrcCase &c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.push_back(writeScratchFile(std::string("lrc/") + c.name + ".mid", str(c.input)));
+    const CommandResult result = runMidiscan(args);
+    EXPECT_EQ(c.out, result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
+}
+
+// 999999 us a quarter note at 100 ticks: a tick is a hair under 10 ms, so
+// that each time shows the rounding down.
+const Bytes kTwinkle = file(1, 100, {tempo(0, 999999) + text(0, 3, "Song"),
+                                     text(100, 5, "Twin") + text(50, 5, "kle ") + text(50, 5, "/lit") +
+                                         text(50, 5, "tle\n") + text(50, 5, "\\How")});
+// Each syllable half a second after the one before: a space before a word,
+// a syllable of spaces only, one that ends a line and begins the next.
+const Bytes kSpaces = file(0, 96, {text(0, 5, "I've") + text(96, 5, " paid") + text(96, 5, " ") +
+                                   text(96, 5, "dues\nTime") + text(96, 5, "after")});
+
+const LrcCase kLrcCases[] = {
+    {"LinesAtTheirFirstSyllable", kTwinkle, {"--lrc"},
+     "[ti:Song]\n[00:00.99]Twinkle\n[00:01.99]little\n\n[00:02.99]How\n"},
+    {"SyllablesAtTheirOwnTimes", kTwinkle, {"--lrc=words"},
+     "[ti:Song]\n[00:00.99]<00:00.99>Twin<00:01.49>kle\n[00:01.99]<00:01.99>lit<00:02.49>tle\n\n"
+     "[00:02.99]<00:02.99>How\n"},
+    {"SyllableTagsBesideSpacesAndLineEnds", kSpaces, {"--lrc=words"},
+     "[00:00.00]<00:00.00>I've <00:00.50>paid <00:01.50>dues\n[00:01.50]<00:01.50>Time<00:02.00>after\n"},
+    {"MinutesPastTheHour", file(0, 1, {tempo(0, 1000000) + text(3725, 5, "late")}), {"--lrc"},
+     "[62:05.00]late\n"},
+    {"KaraokeTitleFromItsTLine",
+     file(1, 96, {text(0, 3, "Soft Karaoke"),
+                  text(0, 1, "@KMIDI KARAOKE FILE") + text(0, 1, "@LENGL") + text(0, 1, "@T  Champions \r") +
+                      text(0, 1, "@TQueen") + text(0, 1, "\\We")}),
+     {"--lrc"}, "[ti:Champions]\n[00:00.00]We\n"},
+    {"TitleOfTheFirstTrackOnly", file(1, 96, {tempo(0, 500000), text(0, 3, "Vocals") + text(0, 5, "la")}),
+     {"--lrc"}, "[00:00.00]la\n"},
+    {"NoTimesWithoutADivision", file(1, 0, {text(0, 3, "Song") + text(7, 5, "la")}), {"--lrc=words"},
+     "[ti:Song]\nla\n"},
+    {"NoLyricsNoTitle", file(1, 96, {text(0, 3, "Song")}), {"--lrc"}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanLrcTest, ::testing::ValuesIn(kLrcCases), caseName<LrcCase>);
+
+// The bundled example, line for line: its first track's name as the title,
+// one line of eleven syllables each half a second after the one before.
+TEST(ScanLrcTest, BundledKaraokeExample) {
+    const std::string title = "[ti:Twinkle, Twinkle (karaoke example)]\n";
+    const CommandResult lines = runMidiscan({"--lrc", MF_KARAOKE_EXAMPLE});
+    EXPECT_EQ(title + "[00:00.00]Twinkle twinkle little starDéjà vu café star\n", lines.out);
+    EXPECT_EQ(0, lines.status);
+    const CommandResult words = runMidiscan({"--lrc=words", MF_KARAOKE_EXAMPLE});
+    EXPECT_EQ(title +
+                  "[00:00.00]<00:00.00>Twin<00:00.50>kle <00:01.00>twin<00:01.50>kle <00:02.00>lit<00:02.50>tle "
+                  "<00:03.00>star<00:03.50>Déjà <00:04.00>vu <00:04.50>café <00:05.00>star\n",
+              words.out);
+    EXPECT_EQ(0, words.status);
+}
 
 // A record larger than the output's buffer, streamed and held alike.
 TEST(ScanFormatTest, ALargeTextIsWrittenWhole) {
@@ -710,9 +847,16 @@ TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
          "midiscan: standard input is read once: as one list of names or as an input" +
              std::string(kErrEnd) + hint},
         {{"-0"}, 2, "midiscan: -0 goes with --files-from" + std::string(kErrEnd) + hint},
+        // --lrc beside another output, or with a value it does not know.
+        {{"--lrc=lines"}, 2, "midiscan: unknown value 'lines' for --lrc (only 'words')" + std::string(kErrEnd) + hint},
+        {{"--lrc", "--lyrics"}, 2, "midiscan: --lrc takes no --lyrics" + std::string(kErrEnd) + hint},
+        {{"--json", "--lrc=words"}, 2, "midiscan: --lrc takes no --json" + std::string(kErrEnd) + hint},
+        {{"--lrc", "--hex"}, 2, "midiscan: --lrc takes no --hex" + std::string(kErrEnd) + hint},
+        {{"--lrc", "--header"}, 2, "midiscan: --lrc takes no --header" + std::string(kErrEnd) + hint},
+        {{"--lrc", "-t", "lyric"}, 2, "midiscan: --lrc takes no --type" + std::string(kErrEnd) + hint},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.args[0]);
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : std::string()));
         const CommandResult result = runMidiscan(c.args);
         EXPECT_EQ("", result.out);
         EXPECT_EQ(c.err, result.err);

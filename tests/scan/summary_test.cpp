@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,14 +197,18 @@ TEST(SummaryFailureTest, UnreadableInputs) {
     EXPECT_EQ(2, result.status);
 }
 
-TEST(SummaryOptionsTest, NotWithLyricsOrHex) {
-    const std::string message = std::string("midiscan: --summary takes no --lyrics or --hex") + kErrEnd +
-                                "Try 'midiscan --help' for more information." + kErrEnd;
-    for (const char *other : {"--lyrics", "--hex"}) {
+TEST(SummaryOptionsTest, NotWithLyricsLrcOrHex) {
+    const std::string hint = std::string("Try 'midiscan --help' for more information.") + kErrEnd;
+    const std::pair<const char *, const char *> cases[] = {
+        {"--lyrics", "--summary takes no --lyrics or --hex"},
+        {"--hex", "--summary takes no --lyrics or --hex"},
+        {"--lrc", "--lrc takes no --summary"},
+    };
+    for (const auto &[other, message] : cases) {
         SCOPED_TRACE(other);
         const CommandResult result = runMidiscan({"--summary", other});
         EXPECT_EQ("", result.out);
-        EXPECT_EQ(message, result.err);
+        EXPECT_EQ(std::string("midiscan: ") + message + kErrEnd + hint, result.err);
         EXPECT_EQ(2, result.status);
     }
 }

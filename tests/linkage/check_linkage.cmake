@@ -1,0 +1,70 @@
+# Checks how a built program is linked, from what readelf says of it:
+#   cmake -DREADELF=readelf -DPROGRAM=file -DCHECKS=check;... -P check_linkage.cmake
+# The checks:
+#   pie        a position-independent executable
+#   static     no shared library at all, no dynamic loader
+#   now        immediate binding (every symbol resolved at start-up)
+#   relro      relocations made read-only after start-up
+#   libc-only  the C library is the only shared library it needs
+#   fortified  it calls the C library's checked (_chk) variants
+foreach(variable READELF PROGRAM CHECKS)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "check_linkage.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+function(readelf variable)
+  execute_process(COMMAND ${READELF} -W ${ARGN} ${PROGRAM}
+    OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "readelf ${ARGN} ${PROGRAM} failed: ${errors}")
+  endif()
+  set(${variable} "${output}" PARENT_SCOPE)
+endfunction()
+
+readelf(header -h)
+readelf(segments -l)
+readelf(dynamic -d)
+string(REGEX MATCHALL "Shared library: \\[[^]\n]*\\]" needed "${dynamic}")
+list(TRANSFORM needed REPLACE "Shared library: \\[(.*)\\]" "\\1")
+
+set(faults "")
+foreach(check IN LISTS CHECKS)
+  if(check STREQUAL "pie")
+    if(NOT header MATCHES "Type: +DYN" OR NOT dynamic MATCHES "FLAGS_1\\)[^\n]* PIE")
+      list(APPEND faults "not a position-independent executable")
+    endif()
+  elseif(check STREQUAL "static")
+    if(needed OR segments MATCHES "INTERP")
+      list(APPEND faults "not static: it needs '${needed}' and a dynamic loader")
+    endif()
+  elseif(check STREQUAL "now")
+    if(NOT dynamic MATCHES "\\(FLAGS\\)[^\n]*BIND_NOW" AND NOT dynamic MATCHES "FLAGS_1\\)[^\n]* NOW")
+      list(APPEND faults "no immediate binding")
+    endif()
+  elseif(check STREQUAL "relro")
+    if(NOT segments MATCHES "GNU_RELRO")
+      list(APPEND faults "no read-only relocations")
+    endif()
+  elseif(check STREQUAL "libc-only")
+    set(others ${needed})
+    list(FILTER others EXCLUDE REGEX "^libc\\.so(\\.[0-9]+)?$")
+    if(others OR NOT needed)
+      list(APPEND faults "the shared libraries it needs are '${needed}', not the C library alone")
+    endif()
+  elseif(check STREQUAL "fortified")
+    readelf(symbols --dyn-syms)
+    if(NOT symbols MATCHES " UND __[a-z_]+_chk")
+      list(APPEND faults "no fortified C library call")
+    endif()
+  else()
+    message(FATAL_ERROR "check_linkage.cmake: unknown check '${check}'")
+  endif()
+endforeach()
+
+if(faults)
+  list(JOIN faults "; " faults)
+  message(FATAL_ERROR "${PROGRAM}: ${faults}")
+endif()
+list(JOIN CHECKS ", " checks)
+message(STATUS "${PROGRAM}: ${checks}")

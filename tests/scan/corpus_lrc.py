@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Runs midiscan --lrc over the real-world corpus and checks each file's LRC
+against midiscan's own readings of the same file: the words and lines of
+--lyrics, the title from its records, and every time against the seconds of
+the record it stands for.
+
+For each file with lyrics (those that --lyrics names when given them all):
+  - --lrc=words, its time tags taken out, is --lyrics line for line, after a
+    first line [ti:TITLE] where the file has a title: the first @T text of
+    a karaoke file (one with an @K text), else the first track's name;
+  - --lrc is --lrc=words without its <mm:ss.xx> tags;
+  - each line begins [mm:ss.xx], the time of its first <mm:ss.xx> tag;
+  - the <mm:ss.xx> tags, in order, stand for text and lyric records of the
+    file (--json) in file order: each tag's syllable is in the record's text
+    and its time is the record's seconds rounded down to hundredths.
+A file whose records have no seconds gets no times at all.
+
+Exit status: 0 when every file agrees, 1 otherwise, 77 (skipped) when the
+corpus is absent.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import subprocess
+import sys
+from decimal import Decimal
+from pathlib import Path
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "corpus"))
+import compare_corpus  # noqa: E402
+
+SKIP = 77
+LINE_TIME = re.compile(r"\[(\d{2,}):(\d\d)\.(\d\d)\]")
+WORD_TIME = re.compile(r"<(\d{2,}):(\d\d)\.(\d\d)>")
+HEADING = re.compile(r"^==> (.*) <==$")
+
+
+def hundredths(match):
+    minutes, seconds, fraction = (int(g) for g in match.groups())
+    return (minutes * 60 + seconds) * 100 + fraction
+
+
+def label(path: str) -> str:
+    """A path as midiscan writes it in a ==> line (the corpus's are plain)."""
+    return path.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+
+
+def midiscan(binary, *args):
+    proc = subprocess.run([binary, *args], capture_output=True, stdin=subprocess.DEVNULL, timeout=600)
+    return proc.returncode, proc.stdout.decode("utf-8"), proc.stderr.decode("utf-8", "replace")
+
+
+def plain(text: str, keep: str = "\t") -> str:
+    """A text as a line of lyrics shows it: no controls (C0 but tab, DEL, C1)."""
+    return "".join(c for c in text if c in keep or not (ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F))
+
+
+def title_of(records):
+    karaoke = any(r["type"] == 1 and r["text"].startswith("@K") for r in records)
+    chosen = None
+    if karaoke:
+        chosen = next((r["text"][2:] for r in records if r["type"] == 1 and r["text"].startswith("@T")), None)
+    if chosen is None:
+        chosen = next((r["text"] for r in records if r["type"] == 3 and r["track"] == 0), "")
+    return plain(chosen, keep="").strip(" ")
+
+
+def floors(seconds: Decimal):
+    """The hundredths that a time printed as `seconds` may round down to: a
+    double a hair off a whole hundredth may stand for a time either side."""
+    scaled = seconds * 100
+    whole = int(scaled)
+    near = {whole}
+    if scaled - whole < Decimal("1e-6"):
+        near.add(whole - 1)
+    if whole + 1 - scaled < Decimal("1e-6"):
+        near.add(whole + 1)
+    return near
+
+
+def check_file(binary: str, path: str):
+    """None, or what is wrong with the file's LRC."""
+    _, lyrics, _ = midiscan(binary, "--lyrics", "--", path)
+    _, words, _ = midiscan(binary, "--lrc=words", "--", path)
+    _, lines, _ = midiscan(binary, "--lrc", "--", path)
+    _, listing, _ = midiscan(binary, "--json", "--", path)
+    records = [json.loads(line, parse_float=Decimal) for line in listing.splitlines()]
+
+    if WORD_TIME.sub("", words) != lines:
+        return "--lrc is not --lrc=words without its syllable times"
+    got = words.split("\n")[:-1]
+    want = lyrics.split("\n")[:-1]
+    title = title_of(records)
+    if title:
+        if not got or got[0] != f"[ti:{title}]":
+            return f"the first line is {got[0] if got else None!r}, not [ti:{title}]"
+        got = got[1:]
+    if len(got) != len(want):
+        return f"{len(got)} lines of LRC against {len(want)} of lyrics"
+
+    timed = records and records[0]["seconds"] is not None
+    sung = [r for r in records if r["type"] in (1, 5)]
+    next_record = 0
+    for number, (have, line) in enumerate(zip(got, want), 1):
+        if not line:
+            if have:
+                return f"line {number}: {have!r} where the lyrics have an empty line"
+            continue
+        if not timed:
+            if have != line:
+                return f"line {number}: {have!r}, not {line!r}, in a file without times"
+            continue
+        start = LINE_TIME.match(have)
+        if not start:
+            return f"line {number}: {have!r} begins with no [mm:ss.xx]"
+        body = have[start.end():]
+        if WORD_TIME.sub("", body) != line:
+            return f"line {number}: {body!r} is not {line!r} with times"
+        tags = list(WORD_TIME.finditer(body))
+        if not tags or hundredths(tags[0]) != hundredths(start):
+            return f"line {number}: its time is not its first syllable's"
+        for k, tag in enumerate(tags):
+            syllable = body[tag.end():tags[k + 1].start() if k + 1 < len(tags) else len(body)].strip()
+            cs = hundredths(tag)
+            while next_record < len(sung) and not (
+                    syllable in plain(sung[next_record]["text"]) and cs in floors(sung[next_record]["seconds"])):
+                next_record += 1
+            # The record matched stays the next one to try: part of a
+            # syllable may end a line and the rest begin the next.
+            if next_record == len(sung):
+                return f"line {number}: no record after the last one matched holds {syllable!r} at {tag.group()}"
+    return None
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--midiscan", required=True)
+    parser.add_argument("--corpus", required=True)
+    parser.add_argument("--jobs", type=int, default=min(3, os.cpu_count() or 1))
+    args = parser.parse_args()
+
+    corpus = Path(args.corpus)
+    files = compare_corpus.corpus_files(corpus) if corpus.is_dir() else []
+    if not files:
+        print(f"skipped: no MIDI files under {corpus}")
+        return SKIP
+
+    # All files in one run each: the same files named, with the same reports.
+    problems = {}
+    named = {}
+    for option in ("--lyrics", "--lrc"):
+        status, out, err = midiscan(args.midiscan, option, "--", *files)
+        named[option] = ([m.group(1) for m in map(HEADING.match, out.splitlines()) if m], status, err)
+    if named["--lyrics"] != named["--lrc"]:
+        problems["(all files)"] = "--lrc names other files, or reports otherwise, than --lyrics"
+    by_label = {label(p): p for p in files}
+    sung = [by_label.get(name) for name in named["--lyrics"][0]]
+    if None in sung:
+        problems["(all files)"] = "--lyrics names a file that was not given"
+    sung = [p for p in sung if p]
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for path, problem in zip(sung, pool.map(lambda p: check_file(args.midiscan, p), sung)):
+            if problem:
+                problems[path] = problem
+
+    print(f"files: {len(files)} under {corpus}")
+    print(f"with lyrics: {len(sung)}")
+    print(f"disagreeing: {len(problems)}")
+    for path, problem in sorted(problems.items()):
+        print(f"DISAGREES {os.path.relpath(path, corpus) if path in by_label.values() else path}: {problem}")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
