@@ -62,7 +62,7 @@ TEST_P(SummaryTest, NamedFileAndStandardInput) {
         const std::string label = fromStdin ? "-" : path;
         const CommandResult result = runMidiscan(args, fromStdin ? path : "");
         EXPECT_EQ(escaped(label) + "\t" + c.record + "\n", result.out);
-        EXPECT_EQ(c.err.empty() ? "" : "midiscan: " + label + ": " + c.err + kErrEnd, result.err);
+        EXPECT_EQ(c.err.empty() ? "" : "midiscan: " + escaped(label) + ": " + c.err + kErrEnd, result.err);
         EXPECT_EQ(c.status, result.status);
     }
 }
@@ -177,7 +177,7 @@ TEST(SummaryFailureTest, UnreadableInputs) {
     const std::string good = writeScratchFile("summary-unreadable/a.mid", str(file(0, 96, {text(0, 1, "x")})));
     const std::string missing = dir + "/missing.mid";
     std::string expected = escaped(missing) + "\tunreadable\t\t\t\t\t\t\tNo such file or directory\n";
-    std::string errors = "midiscan: " + missing + ": No such file or directory" + kErrEnd;
+    std::string errors = "midiscan: " + escaped(missing) + ": No such file or directory" + kErrEnd;
     std::vector<std::string> args = {"--summary", missing};
 #if defined(__linux__)
     // A file that opens and then fails its first read: memory at address 0.
