@@ -275,10 +275,11 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     } catch (const OutputStopped &) {
     }
     if (holdingNow_ && !out_.failed()) writeHeld();
-    // The set of the listed texts: any set reads ASCII alike.
+    // The set of the listed texts, named as their records name it: seven-bit
+    // texts are ASCII in any set that reads them as themselves.
     if (settings_.summary) {
-        if (autoEncoding_ && highBytes_) chosen_ = &auto_.settle(held_);
-        summary_.encoding = highBytes_ ? chosen_->name() : std::string("ASCII");
+        if (autoEncoding_) chosen_ = &auto_.settle(held_);
+        summary_.encoding = highBytes_ || !chosen_->keepsAscii() ? chosen_->name() : std::string("ASCII");
     }
     held_.clear();
     // What the reader left unread stays with the input (standard input reads

@@ -101,6 +101,11 @@ const SummaryCase kCases[] = {
     {"NamedUtf8InAnySpelling", kLatin1Name, {"-e", "utf8"}, "ok\t1\t1\t96\t0.000000\t2\tUTF-8\t"},
     {"NamedSetWithAsciiTexts", file(1, 96, {text(0, 1, "plain")}), {"-e", "cp1251"},
      "ok\t1\t1\t96\t0.000000\t1\tASCII\t"},
+#if !defined(_WIN32)
+    // A stateful set reads seven-bit bytes as other characters.
+    {"NamedStatefulSetWithSevenBitTexts", file(1, 96, {text(0, 3, "\x1b$BF|K\\\x1b(B")}),
+     {"-e", "iso-2022-jp"}, "ok\t1\t1\t96\t0.000000\t1\tiso-2022-jp\t"},
+#endif
     // Malformed: the texts and time as far as the reader went, here the
     // delta time read before the fault in the second track.
     {"FailsInTheSecondTrack",
