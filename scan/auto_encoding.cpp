@@ -142,7 +142,9 @@ TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also)
         while (words < event.length && !isControl(event.data[words])) ++words;
         const bool hasWords = !isAscii(event.data, words);
         std::string &into = hasWords ? sample : data;
-        const std::size_t length = hasWords ? words : event.length;
+        // A text longer than the size weighed is weighed up to that size:
+        // each candidate set decodes the whole sample.
+        const std::size_t length = std::min(hasWords ? words : event.length, kWeighedSize);
         if (into.size() >= kWeighedSize) return;
         if (!seen.emplace(reinterpret_cast<const char *>(event.data), length).second) return;
         into.append(reinterpret_cast<const char *>(event.data), length) += '\n';

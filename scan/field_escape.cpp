@@ -12,15 +12,16 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // Bytes that both formats pass through unchanged.
 constexpr bool isPlain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '"'; }
 
-// Copies runs of plain bytes and whole valid UTF-8 sequences, and hands the
-// rest on: control(code point) for C0, DEL and C1 characters, other(byte)
-// for '\\' and '"', invalid(byte) for each byte of a malformed sequence.
+// Copies runs of plain bytes and whole valid UTF-8 sequences of p[at, stop),
+// and hands the rest on: control(code point) for C0, DEL and C1 characters,
+// other(byte) for '\\' and '"', invalid(byte) for each byte of a malformed
+// sequence. A sequence that starts before `stop` is taken whole and judged
+// against the text's end `n`; `at` is left after the last byte taken.
 template <typename Control, typename Other, typename Invalid>
-char *walk(char *out, std::string_view bytes, Control control, Other other, Invalid invalid) {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
+char *walk(char *out, const unsigned char *p, std::size_t &at, std::size_t stop, std::size_t n,
+           Control control, Other other, Invalid invalid) {
+    std::size_t i = at;
+    while (i < stop) {
         const unsigned char c = p[i];
         if (isPlain(c)) {
             *out++ = static_cast<char>(c);
@@ -43,7 +44,55 @@ char *walk(char *out, std::string_view bytes, Control control, Other other, Inva
             i += step;
         }
     }
+    at = i;
     return out;
+}
+
+char *walkTsv(char *out, const unsigned char *p, std::size_t &at, std::size_t stop, std::size_t n) {
+    return walk(
+        out, p, at, stop, n,
+        [](char *to, unsigned code) {
+            switch (code) {
+            case '\t': *to++ = '\\'; *to++ = 't'; return to;
+            case '\n': *to++ = '\\'; *to++ = 'n'; return to;
+            case '\r': *to++ = '\\'; *to++ = 'r'; return to;
+            default: return hexByte(to, code >= 0x80 ? "\\u00" : "\\x", code);
+            }
+        },
+        [](char *to, unsigned char c) {
+            if (c == '\\') *to++ = '\\';
+            *to++ = static_cast<char>(c);
+            return to;
+        },
+        [](char *to, unsigned char c) { return hexByte(to, "\\x", c); });
+}
+
+char *walkJson(char *out, const unsigned char *p, std::size_t &at, std::size_t stop, std::size_t n) {
+    return walk(
+        out, p, at, stop, n,
+        [](char *to, unsigned code) {
+            switch (code) {
+            case '\t': *to++ = '\\'; *to++ = 't'; return to;
+            case '\n': *to++ = '\\'; *to++ = 'n'; return to;
+            case '\r': *to++ = '\\'; *to++ = 'r'; return to;
+            case '\b': *to++ = '\\'; *to++ = 'b'; return to;
+            case '\f': *to++ = '\\'; *to++ = 'f'; return to;
+            default: return hexByte(to, "\\u00", code);
+            }
+        },
+        [](char *to, unsigned char c) {
+            *to++ = '\\';
+            *to++ = static_cast<char>(c);
+            return to;
+        },
+        [](char *to, unsigned char) {
+            std::memcpy(to, kReplacement, 3);
+            return to + 3;
+        });
+}
+
+const unsigned char *bytesOf(std::string_view text) {
+    return reinterpret_cast<const unsigned char *>(text.data());
 }
 
 }  // namespace
@@ -56,46 +105,23 @@ char *hexByte(char *out, const char *prefix, unsigned value) {
 }
 
 char *escapeTsv(char *out, std::string_view bytes) {
-    return walk(
-        out, bytes,
-        [](char *at, unsigned code) {
-            switch (code) {
-            case '\t': *at++ = '\\'; *at++ = 't'; return at;
-            case '\n': *at++ = '\\'; *at++ = 'n'; return at;
-            case '\r': *at++ = '\\'; *at++ = 'r'; return at;
-            default: return hexByte(at, code >= 0x80 ? "\\u00" : "\\x", code);
-            }
-        },
-        [](char *at, unsigned char c) {
-            if (c == '\\') *at++ = '\\';
-            *at++ = static_cast<char>(c);
-            return at;
-        },
-        [](char *at, unsigned char c) { return hexByte(at, "\\x", c); });
+    std::size_t at = 0;
+    return walkTsv(out, bytesOf(bytes), at, bytes.size(), bytes.size());
 }
 
 char *escapeJson(char *out, std::string_view bytes) {
-    return walk(
-        out, bytes,
-        [](char *at, unsigned code) {
-            switch (code) {
-            case '\t': *at++ = '\\'; *at++ = 't'; return at;
-            case '\n': *at++ = '\\'; *at++ = 'n'; return at;
-            case '\r': *at++ = '\\'; *at++ = 'r'; return at;
-            case '\b': *at++ = '\\'; *at++ = 'b'; return at;
-            case '\f': *at++ = '\\'; *at++ = 'f'; return at;
-            default: return hexByte(at, "\\u00", code);
-            }
-        },
-        [](char *at, unsigned char c) {
-            *at++ = '\\';
-            *at++ = static_cast<char>(c);
-            return at;
-        },
-        [](char *at, unsigned char) {
-            std::memcpy(at, kReplacement, 3);
-            return at + 3;
-        });
+    std::size_t at = 0;
+    return walkJson(out, bytesOf(bytes), at, bytes.size(), bytes.size());
+}
+
+char *escapeTsvPart(char *out, const unsigned char *text, std::size_t &at, std::size_t stop,
+                    std::size_t length) {
+    return walkTsv(out, text, at, stop, length);
+}
+
+char *escapeJsonPart(char *out, const unsigned char *text, std::size_t &at, std::size_t stop,
+                     std::size_t length) {
+    return walkJson(out, text, at, stop, length);
 }
 
 }  // namespace scan

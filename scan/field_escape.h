@@ -24,6 +24,18 @@ char *escapeTsv(char *out, std::string_view bytes);
 // per byte.
 char *escapeJson(char *out, std::string_view bytes);
 
+// escapeTsv() and escapeJson() of a text of `length` bytes a slice at a
+// time: escapes text[at, stop) and leaves `at` after the last byte taken. A
+// UTF-8 sequence that starts before `stop` is taken whole, up to
+// kPartOvershoot bytes past it, and judged against the text's end, so that
+// the slices, each from where the last one left `at`, give what the whole
+// text does.
+char *escapeTsvPart(char *out, const unsigned char *text, std::size_t &at, std::size_t stop,
+                    std::size_t length);
+char *escapeJsonPart(char *out, const unsigned char *text, std::size_t &at, std::size_t stop,
+                     std::size_t length);
+constexpr std::size_t kPartOvershoot = 3;
+
 void appendTsvField(std::string &out, std::string_view bytes);
 void appendJsonString(std::string &out, std::string_view bytes);
 // A name as a TSV field, for a message.

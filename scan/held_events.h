@@ -19,7 +19,6 @@ public:
 
     void clear();
     void add(const TextEvent &event);
-    bool empty() const { return used_ == 0; }
 
     // Calls visit(const TextEvent &) for each held event in order; the data
     // point into the store.

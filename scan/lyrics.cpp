@@ -49,7 +49,7 @@ public:
     }
     void paragraphBreak() { pending_ = Break::Paragraph; }
 
-    void append(const std::string &text) {
+    void append(std::string_view text) {
         for (char c : text) {
             const auto byte = static_cast<unsigned char>(c);
             const bool afterCr = afterCr_;
@@ -67,8 +67,7 @@ public:
                     pending_ = Break::None;
                 }
                 endsInARow_ = 0;
-                if (!tagged_ && c != ' ') tag();
-                line_ += c;
+                put(c);
             }
         }
     }
@@ -102,31 +101,54 @@ private:
     }
 
     // Only the tags that are written are kept: without times none, with the
-    // lines' times the first of each line.
-    void tag() {
+    // lines' times the first of each line. `at` is from the line's start.
+    void tag(std::size_t at) {
         tagged_ = true;
         if (style_.times == LyricsStyle::Times::Syllables ||
             (style_.times == LyricsStyle::Times::Lines && tags_.empty()))
-            tags_.push_back({line_.size(), track_, tick_});
+            tags_.push_back({at, track_, tick_});
+    }
+
+    // A line is written out as it grows, so that a huge syllable needs no
+    // more room than a short one; the spaces after its last other character
+    // are only counted until another character comes, since the line's end
+    // drops them.
+    void put(char c) {
+        if (c == ' ') {
+            ++spaces_;
+            return;
+        }
+        // The syllable's tag stands before its first character but a space.
+        if (!tagged_) tag(flushed_ + line_.size() + spaces_);
+        if (spaces_ > 0) {
+            if (line_.size() + spaces_ > kLineHeld) {
+                writeHeld();
+                flushed_ += spaces_;
+                for (; spaces_ > 0; --spaces_) out_.put(' ');
+            } else {
+                line_.append(spaces_, ' ');
+                spaces_ = 0;
+            }
+        }
+        line_ += c;
+        if (line_.size() >= kLineHeld) writeHeld();
     }
 
     void emit() {
         // The rest of the syllable, if any, begins the next line.
         tagged_ = false;
-        const std::size_t end = line_.find_last_not_of(' ');
-        if (end == std::string::npos) {
-            line_.clear();
+        spaces_ = 0;
+        // A line of spaces alone (or nothing) is empty: line_ holds spaces
+        // only before another character.
+        if (!started_ && line_.empty()) {
             emptyLine();
             return;
         }
-        line_.erase(end + 1);
-        if (!written_) first();
-        if (emptyPending_) out_.endRecord();
-        emptyPending_ = false;
-        writeLine();
+        writeHeld();
         out_.endRecord();
         written_ = true;
-        line_.clear();
+        started_ = false;
+        flushed_ = 0;
         tags_.clear();
     }
     void emptyLine() { emptyPending_ = written_; }
@@ -140,27 +162,36 @@ private:
         out_.endRecord();
     }
 
-    // A line holds a character other than a space, so a tag.
-    void writeLine() {
-        const EventTime time =
-            tags_.empty() ? EventTime{} : style_.tempo->at(tags_.front().track, tags_.front().tick);
-        if (!time.defined()) {
-            out_.put(line_);
-            return;
-        }
-        putTime('[', time, ']');
-        if (style_.times == LyricsStyle::Times::Lines) {
-            out_.put(line_);
-            return;
+    // Writes what is held of the line, which holds a character other than a
+    // space, so a tag; first, for a new line, what comes before its text.
+    void writeHeld() {
+        if (!started_) {
+            if (!written_) first();
+            if (emptyPending_) out_.endRecord();
+            emptyPending_ = false;
+            started_ = true;
+            lineTime_ = tags_.empty() ? EventTime{}
+                                      : style_.tempo->at(tags_.front().track, tags_.front().tick);
+            if (lineTime_.defined()) putTime('[', lineTime_, ']');
+            firstTag_ = true;
         }
         const std::string_view line = line_;
         std::size_t from = 0;
-        for (const Tag &tag : tags_) {
-            out_.put(line.substr(from, tag.at - from));
-            putTime('<', &tag == &tags_.front() ? time : style_.tempo->at(tag.track, tag.tick), '>');
-            from = tag.at;
+        if (lineTime_.defined() && style_.times == LyricsStyle::Times::Syllables) {
+            // The tags within what is held, each before its syllable's text.
+            std::size_t done = 0;
+            for (; done < tags_.size() && tags_[done].at < flushed_ + line.size(); ++done) {
+                const Tag &tag = tags_[done];
+                out_.put(line.substr(from, tag.at - flushed_ - from));
+                putTime('<', firstTag_ ? lineTime_ : style_.tempo->at(tag.track, tag.tick), '>');
+                firstTag_ = false;
+                from = tag.at - flushed_;
+            }
+            tags_.erase(tags_.begin(), tags_.begin() + static_cast<std::ptrdiff_t>(done));
         }
         out_.put(line.substr(from));
+        flushed_ += line_.size();
+        line_.clear();
     }
     void putTime(char open, const EventTime &time, char close) {
         char stamp[40];
@@ -174,8 +205,15 @@ private:
     const LineEnds ends_;
     const LyricsStyle &style_;
     const std::string &title_;
-    std::string line_;
-    std::vector<Tag> tags_;  // of line_, in order
+    static constexpr std::size_t kLineHeld = 1 << 12;
+
+    std::string line_;        // the line's bytes not yet written
+    std::size_t flushed_ = 0;  // the line's bytes written before them
+    std::size_t spaces_ = 0;   // spaces after them
+    bool started_ = false;     // part of the line is written
+    EventTime lineTime_;       // the time of a started line, when it has one
+    bool firstTag_ = false;    // the line's first tag is still to come
+    std::vector<Tag> tags_;  // of the line, in order, those not yet written
     Break pending_ = Break::None;
     bool written_ = false;
     bool emptyPending_ = false;
@@ -257,6 +295,17 @@ private:
     bool loneLf_ = false;
 };
 
+// Hands each decoded piece to `take`.
+template <typename Take>
+class PieceSink final : public Utf8Sink {
+public:
+    explicit PieceSink(Take take) : take_(take) {}
+    void take(const char *utf8, std::size_t length) override { take_(std::string_view(utf8, length)); }
+
+private:
+    Take take_;
+};
+
 }  // namespace
 
 void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out) {
@@ -289,21 +338,17 @@ void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsSty
         });
     };
 
-    std::string decoded;
-    const auto decode = [&](const Syllable &syllable) {
-        decoded.clear();
-        decoder.decode(syllable.data, syllable.length, decoded);
-        dropC1(decoded);
-    };
     // CR and LF are the same bytes in a set that keeps ASCII letters in
     // place (every set that `auto` picks): then the bytes tell, undecoded.
     LineEndCount count;
+    PieceSink counting([&](std::string_view piece) {
+        count.add(reinterpret_cast<const unsigned char *>(piece.data()), piece.size());
+    });
     forEachSyllable([&](const Syllable &syllable) {
         if (decoder.keepsAsciiLetters()) {
             count.add(syllable.data, syllable.length);
         } else {
-            decode(syllable);
-            count.add(reinterpret_cast<const unsigned char *>(decoded.data()), decoded.size());
+            decoder.decodeInSlices(syllable.data, syllable.length, counting);
         }
     });
 
@@ -316,12 +361,19 @@ void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsSty
         }
     }
     LineJoiner joiner(out, count.ends(), style, title);
+    // A syllable is decoded a slice at a time; a piece ends on a character
+    // boundary, so that no C1 control is cut in two.
+    std::string piece;
+    PieceSink joining([&](std::string_view utf8) {
+        piece.assign(utf8.data(), utf8.size());
+        dropC1(piece);
+        joiner.append(piece);
+    });
     forEachSyllable([&](const Syllable &syllable) {
         joiner.startSyllable(syllable.event);
         if (syllable.mark == '/') joiner.lineBreak();
         if (syllable.mark == '\\') joiner.paragraphBreak();
-        decode(syllable);
-        joiner.append(decoded);
+        decoder.decodeInSlices(syllable.data, syllable.length, joining);
     });
     joiner.finish();
 }

@@ -22,8 +22,10 @@ public:
         buffer_[used_++] = c;
     }
     void put(std::string_view text);
+    // The buffer's size: the most that reserve() gives room for.
+    static constexpr std::size_t kSize = 1 << 16;
     // Room for `count` bytes at the write position, or null when more than
-    // the buffer holds; commit() then says how many were written.
+    // the buffer holds; commit() or advance() then says how many were written.
     char *reserve(std::size_t count) {
         if (count > kSize) return nullptr;
         if (kSize - used_ < count) drain();
@@ -34,6 +36,8 @@ public:
         used_ += count;
         recordDone();
     }
+    // `count` bytes of a record that goes on are in place.
+    void advance(std::size_t count) { used_ += count; }
     // On a terminal a record goes out at once.
     void recordDone() {
         if (lineBuffered_) flush();
@@ -52,7 +56,6 @@ public:
     int error() const { return error_; }
 
 private:
-    static constexpr std::size_t kSize = 1 << 16;
     void drain();
 
     int fd_;

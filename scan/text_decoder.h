@@ -9,6 +9,22 @@
 
 namespace scan {
 
+// Where TextDecoder::decodeInSlices() hands the UTF-8 it makes.
+class Utf8Sink {
+public:
+    // `length` bytes of UTF-8 that end on a character boundary.
+    virtual void take(const char *utf8, std::size_t length) = 0;
+
+protected:
+    ~Utf8Sink() = default;
+};
+
+// Seven-bit texts that a stateful set (ISO-2022-JP, ISO-2022-KR, HZ, UTF-7)
+// reads as other characters. Only in a set that reads each of them as itself
+// does a text of ASCII bytes read as itself.
+inline constexpr std::string_view kShiftProbes[] = {
+    "\x1b$BF|\x1b(B", "\x1b$)C\x0e" "F|\x0f", "~{F|~}", "+AGE-"};
+
 class TextDecoder {
 public:
     TextDecoder();
@@ -29,10 +45,23 @@ public:
     // The decoded text: the bytes themselves where decoding leaves them as
     // they are (ASCII, valid UTF-8 in UTF-8), else decoded into `scratch`.
     std::string_view view(const unsigned char *data, std::size_t length, std::string &scratch);
+    // As decode(), for a text of any length in a fixed amount of memory: the
+    // text is decoded a slice of kSliceBytes at a time, and its UTF-8 goes to
+    // `sink` in pieces of a bounded size, each ending on a character boundary.
+    // A multi-byte sequence that the end of a slice cuts is carried into the
+    // next slice, and a stateful set keeps its state from slice to slice, so
+    // that the pieces joined are what decode() appends.
+    void decodeInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink);
+    static constexpr std::size_t kSliceBytes = 1 << 12;
+    // The most bytes of one piece that the decoder fills itself.
+    static constexpr std::size_t kPieceBytes = 1 << 14;
 
     // ASCII letters, digits, space and line end decode to themselves: so in
     // Shift-JIS (whose 0x5C is a yen sign), not in UTF-16 or EBCDIC.
     bool keepsAsciiLetters() const { return lettersKept_; }
+    // A text of bytes below 0x80 reads as itself: not in a stateful set, nor
+    // in one that moves ASCII.
+    bool keepsAscii() const { return asciiCompatible_; }
     // A set of one byte per character with no state (latin1, cp1251, ...):
     // then byteText(c) is what byte `c` alone decodes to (U+FFFD when invalid).
     bool bytewise() const { return table_ != nullptr; }
@@ -46,6 +75,8 @@ private:
     // decode() past the paths shared by every platform: a set other than
     // UTF-8, and a text with a byte above 0x7F (or a set that moves ASCII).
     void decodeInSet(const unsigned char *data, std::size_t length, std::string &out);
+    // decodeInSlices() for a set that the platform's converter decodes.
+    void convertInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink);
 
     std::string name_;
     bool utf8_ = true;

@@ -71,6 +71,17 @@ void convert(iconv_t cd, const unsigned char *data, std::size_t length, std::str
     out.resize(used);
 }
 
+// A set that does not keep even ASCII letters may carry state from one
+// text to the next that a reset leaves (glibc's UTF-16 keeps the byte order
+// of the last mark it saw): each text gets a converter of its own.
+void renew(TextDecoder::Converter &converter, const std::string &name) {
+    const iconv_t fresh = iconv_open("UTF-8", name.c_str());
+    if (fresh != reinterpret_cast<iconv_t>(-1)) {
+        iconv_close(converter.cd);
+        converter.cd = fresh;
+    }
+}
+
 }  // namespace
 
 // What one byte alone gives: a character (its UTF-8 in `out`), an invalid
@@ -118,6 +129,12 @@ bool TextDecoder::open(const std::string &name) {
                                                    [](char a, unsigned char b) {
                                                        return static_cast<unsigned char>(a) == b;
                                                    });
+    for (std::string_view shift : kShiftProbes) {
+        if (!asciiCompatible_) break;
+        check.clear();
+        convert(cd, reinterpret_cast<const unsigned char *>(shift.data()), shift.size(), check);
+        asciiCompatible_ = check == shift;
+    }
     constexpr char kLetters[] = "AZaz09 \n";
     check.clear();
     convert(cd, reinterpret_cast<const unsigned char *>(kLetters), sizeof kLetters - 1, check);
@@ -162,17 +179,65 @@ void TextDecoder::decodeInSet(const unsigned char *data, std::size_t length, std
         out.resize(static_cast<std::size_t>(at - out.data()));
         return;
     }
-    // A set that does not keep even ASCII letters may carry state from one
-    // text to the next that a reset leaves (glibc's UTF-16 keeps the byte
-    // order of the last mark it saw): each text gets a converter of its own.
-    if (!lettersKept_) {
-        const iconv_t fresh = iconv_open("UTF-8", name_.c_str());
-        if (fresh != reinterpret_cast<iconv_t>(-1)) {
-            iconv_close(converter_->cd);
-            converter_->cd = fresh;
+    if (!lettersKept_) renew(*converter_, name_);
+    convert(converter_->cd, data, length, out);
+}
+
+void TextDecoder::convertInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink) {
+    if (!lettersKept_) renew(*converter_, name_);
+    const iconv_t cd = converter_->cd;
+    char piece[kPieceBytes];
+    char *at = piece;
+    std::size_t outLeft = sizeof piece;
+    auto handOn = [&] {
+        if (at != piece) sink.take(piece, static_cast<std::size_t>(at - piece));
+        at = piece;
+        outLeft = sizeof piece;
+    };
+    char *in = const_cast<char *>(reinterpret_cast<const char *>(data));
+    const char *const end = in + length;
+    std::size_t sliceMost = kSliceBytes;
+    while (in != end) {
+        const char *const sliceStart = in;
+        const auto rest = static_cast<std::size_t>(end - in);
+        std::size_t inLeft = std::min(rest, sliceMost);
+        const bool lastSlice = inLeft == rest;
+        for (;;) {
+            const std::size_t result = iconv(cd, &in, &inLeft, &at, &outLeft);
+            const int error = errno;
+            if (result != static_cast<std::size_t>(-1)) break;
+            if (error == E2BIG) {
+                handOn();
+                continue;
+            }
+            // A sequence cut by the slice's end: the next slice starts with
+            // it (one that fills a whole slice widens the slice).
+            if (error == EINVAL && !lastSlice) {
+                if (in == sliceStart) sliceMost *= 2;
+                break;
+            }
+            // As convert(): EILSEQ skips one byte; a sequence cut short by
+            // the end of the text ends it.
+            if (outLeft < 3) handOn();
+            std::memcpy(at, kReplacement, 3);
+            at += 3;
+            outLeft -= 3;
+            if (error != EILSEQ) {
+                in = const_cast<char *>(end);
+                break;
+            }
+            ++in;
+            --inLeft;
         }
     }
-    convert(converter_->cd, data, length, out);
+    // The closing shift sequence of a stateful set, then the initial state.
+    for (;;) {
+        const std::size_t result = iconv(cd, nullptr, nullptr, &at, &outLeft);
+        if (result != static_cast<std::size_t>(-1) || errno != E2BIG) break;
+        handOn();
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    handOn();
 }
 
 }  // namespace scan

@@ -5,6 +5,11 @@
 //                        every 64 KiB block
 //   stream sysex BYTES   one track holding one system-exclusive message of
 //                        BYTES bytes (0xF0 included, as the reader stores it)
+//   stream text BYTES SEED
+//                        one track holding one lyric event of BYTES bytes of
+//                        text: the bytes of the file SEED again and again
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,15 +106,52 @@ void sysex(std::uint64_t bytes) {
     put(kEndOfTrack);
 }
 
+void text(std::uint64_t bytes, const char *seedPath) {
+    // The length is a variable-length number of up to five bytes, which the
+    // reader takes up to 2^31 - 1.
+    if (bytes > 0x7FFF0000u) {
+        std::fprintf(stderr, "stream: a text of at most %u bytes\n", 0x7FFF0000u);
+        std::exit(2);
+    }
+    std::FILE *file = std::fopen(seedPath, "rb");
+    Bytes seed;
+    for (int c; file != nullptr && (c = std::getc(file)) != EOF;) seed.push_back(static_cast<unsigned char>(c));
+    if (file == nullptr || seed.empty()) {
+        std::fprintf(stderr, "stream: no seed bytes in '%s'\n", seedPath);
+        std::exit(2);
+    }
+    std::fclose(file);
+    const auto length = static_cast<std::uint32_t>(bytes);
+    const Bytes header = {0x00, 0xFF, 0x05};
+    const Bytes count = varlen(length);
+    putHeader(1);
+    putTrackStart(static_cast<std::uint32_t>(header.size() + count.size() + length + kEndOfTrack.size()));
+    put(header);
+    put(count);
+    Bytes block;
+    while (block.size() < (1u << 20)) block.insert(block.end(), seed.begin(), seed.end());
+    for (std::uint32_t left = length; left > 0;) {
+        const std::uint32_t piece = left < block.size() ? left : static_cast<std::uint32_t>(block.size());
+        put(block.data(), piece);
+        left -= piece;
+        // The next block starts where the seed's cycle stands.
+        std::rotate(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(piece % seed.size()), block.end());
+    }
+    put(kEndOfTrack);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "dense") != 0 && std::strcmp(argv[1], "sysex") != 0)) {
-        std::fprintf(stderr, "usage: stream dense|sysex BYTES\n");
+    const bool isText = argc == 4 && std::strcmp(argv[1], "text") == 0;
+    if (!isText && (argc != 3 || (std::strcmp(argv[1], "dense") != 0 && std::strcmp(argv[1], "sysex") != 0))) {
+        std::fprintf(stderr, "usage: stream dense|sysex BYTES, or stream text BYTES SEED\n");
         return 2;
     }
     const std::uint64_t bytes = std::strtoull(argv[2], nullptr, 0);
-    if (std::strcmp(argv[1], "dense") == 0) {
+    if (isText) {
+        text(bytes, argv[3]);
+    } else if (std::strcmp(argv[1], "dense") == 0) {
         dense(bytes);
     } else {
         sysex(bytes);

@@ -204,6 +204,13 @@ const ScanCase kFormatCases[] = {
     {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "F\t0\t0\t0.000000\tlyric\tdéjà vu\n"},
     {"Windows1252", file(1, 96, {text(0, 3, "Caf\xE9 cr\xE8me, \x93quoted\x94")}), {},
      "F\t0\t0\t0.000000\ttrack_name\tCafé crème, “quoted”\n"},
+#if !defined(_WIN32)
+    // A stateful set reads a text of seven-bit bytes as other characters:
+    // such a text is decoded, and named by its set rather than as ASCII.
+    {"SevenBitStatefulSet", file(1, 96, {text(0, 3, "\x1b$BF|K\\\x1b(B")}), {"-e", "iso-2022-jp", "--json"},
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":3,\"kind\":\"track_name\","
+     "\"text\":\"日本\",\"encoding\":\"iso-2022-jp\"}\n"},
+#endif
     {"ExplicitLatin1IsLossless", file(1, 96, {text(0, 1, "\xC3\xA9\x80\xFF")}), {"-e", "latin1"},
      "F\t0\t0\t0.000000\ttext\tÃ©\\u0080ÿ\n"},
     {"InvalidInTheChosenSet", file(1, 96, {text(0, 1, "a\x81"), text(0, 1, "\xE9")}),
