@@ -11,6 +11,7 @@ for workload in dense lyrics; do
         midiscan_auto "$midiscan $file"
     peak_rss "$midiscan" -e latin1 "$file" >"$results/midiscan-$workload-latin1.rss"
     peak_rss "$midiscan" "$file" >"$results/midiscan-$workload-auto.rss"
+    peak_rss "$midiscan" --summary "$file" >"$results/midiscan-$workload-summary.rss"
     # What `auto` may hold beyond the fixed budget: twice the file's text bytes.
     "$midiscan" -e latin1 --hex "$file" | awk -F'\t' '{ bytes += length($7) / 2 } END { print bytes + 0 }' \
         >"$results/midiscan-$workload.textbytes"
@@ -18,7 +19,8 @@ done
 echo "== midiscan --lrc against --lyrics on lyrics"
 rounds midiscan-lrc "$runs" "$warmup" 0 - - \
     lyrics "$midiscan --lyrics $data/lyrics.mid" lrc "$midiscan --lrc $data/lyrics.mid"
-echo "== midiscan on the corpus: one process against one miditext per file"
+echo "== midiscan on the corpus: one process against one miditext per file; --summary against the records"
 rounds midiscan-corpus "$corpus_runs" 1 0 - - \
-    miditext_per_file "xargs -0 -n1 -a $list $miditext" midiscan_dir "$midiscan $data/corpus"
+    miditext_per_file "xargs -0 -n1 -a $list $miditext" midiscan_dir "$midiscan $data/corpus" \
+    midiscan_summary "$midiscan --summary $data/corpus"
 python3 bench/midiscan_report.py "$results" | tee "$data/midiscan-results$suffix.md"

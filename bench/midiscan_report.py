@@ -53,16 +53,20 @@ def main():
         auto = ratio(times, "midiscan_auto", "miditext")
         rss_latin1 = number(results, f"midiscan-{workload}-latin1.rss") / 1024
         rss_auto = number(results, f"midiscan-{workload}-auto.rss") / 1024
+        rss_summary = number(results, f"midiscan-{workload}-summary.rss") / 1024
         text = number(results, f"midiscan-{workload}.textbytes") / MIB
         rows.append(f"| {workload} | {m:.3f} | {t['midiscan_latin1']:.3f} | {latin1:.2f} | "
                     f"{t['midiscan_auto']:.3f} | {auto:.2f} | {rss_latin1:.1f} | {rss_auto:.1f} | "
-                    f"{text:.1f} |")
+                    f"{rss_summary:.1f} | {text:.1f} |")
         check(f"{workload}: midiscan -e latin1 / miditext", latin1, f"<= {latin1_limit}",
               latin1 <= latin1_limit)
         check(f"{workload}: midiscan auto / miditext", auto, f"<= {auto_limit}", auto <= auto_limit)
         check(f"{workload}: peak RSS MiB with -e latin1", rss_latin1, "<= 4", rss_latin1 <= 4)
         check(f"{workload}: peak RSS MiB with auto", rss_auto, f"<= {4 + 2 * text:.1f}",
               rss_auto <= 4 + 2 * text)
+        # --summary holds no events: within the records' bound.
+        check(f"{workload}: peak RSS MiB with --summary", rss_summary, f"<= {4 + 2 * text:.1f}",
+              rss_summary <= 4 + 2 * text)
     lrc = rounds(results, "midiscan-lrc")
     lrc_times = {command: median(values) for command, values in lrc.items()}
     lrc_ratio = ratio(lrc, "lrc", "lyrics")
@@ -71,13 +75,18 @@ def main():
     c = {command: median(values) for command, values in corpus.items()}
     speedup = ratio(corpus, "miditext_per_file", "midiscan_dir")
     check("corpus: miditext per file / midiscan DIR", speedup, ">= 10", speedup >= 10)
+    summary = ratio(corpus, "midiscan_summary", "midiscan_dir")
+    check("corpus: midiscan --summary DIR / midiscan DIR", summary, "<= 1.1", summary <= 1.1)
 
     print("| workload | miditext s | midiscan -e latin1 s | × miditext | midiscan auto s | × miditext "
-          "| RSS MiB latin1 | RSS MiB auto | text MiB |")
-    print("|---|--:|--:|--:|--:|--:|--:|--:|--:|")
+          "| RSS MiB latin1 | RSS MiB auto | RSS MiB --summary | text MiB |")
+    print("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|")
     print("\n".join(rows))
     print(f"| corpus | {c['miditext_per_file']:.3f} (per file) | {c['midiscan_dir']:.3f} (DIR) "
-          f"| {1 / speedup:.3f} | | | | | |")
+          f"| {1 / speedup:.3f} | | | | | | |")
+    print()
+    print(f"--summary over the corpus: {c['midiscan_summary']:.3f} s against {c['midiscan_dir']:.3f} s "
+          f"for the records (x {summary:.2f}).")
     print()
     print("| workload | midiscan --lyrics s | midiscan --lrc s | × --lyrics |")
     print("|---|--:|--:|--:|")

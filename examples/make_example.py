@@ -3,7 +3,7 @@
 
 Format 1 with two tracks: a conductor track (title, copyright, tempo, time
 signature, markers) and a vocal track whose lyrics are sung one syllable per
-note. Two lyrics hold Latin-1 bytes (0xE9, 0xE0), which miditext shows as "?".
+note, in two lines: the syllable that begins with "/" starts the second. Two lyrics hold Latin-1 bytes (0xE9, 0xE0), which miditext shows as "?".
 
 Usage: make_example.py [OUTPUT]   (default: karaoke.mid beside this script)
 """
@@ -45,7 +45,7 @@ def vocals():
     syllables = [
         (b"Twin", 60), (b"kle ", 60), (b"twin", 67), (b"kle ", 67),
         (b"lit", 69), (b"tle ", 69), (b"star", 67),
-        (b"D\xe9j\xe0 ", 65), (b"vu ", 65), (b"caf\xe9 ", 64), (b"star", 64),
+        (b"/D\xe9j\xe0 ", 65), (b"vu ", 65), (b"caf\xe9 ", 64), (b"star", 64),
     ]
     events = meta(0, 0x03, b"Vocals")
     events += varlen(0) + bytes([0xC0, 52])  # choir

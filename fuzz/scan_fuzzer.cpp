@@ -4,11 +4,13 @@
 // file into the next, a failed read included); every TSV record one line of
 // six fields (seven with --hex); every JSON line a JSON object, valid UTF-8;
 // all output valid UTF-8; --lyrics and --lrc reading every file that the
-// record modes read; and --lrc's lines those of --lyrics, each with its time
-// before it or none, after a [ti:] line or none.
+// record modes read; --lrc's lines those of --lyrics, each with its time
+// before it or none, after a [ti:] line or none; and --summary one record of
+// nine fields whose status is the outcome.
 #include "scanner.h"
 #include "utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -109,6 +111,7 @@ struct Mode {
     const char *encoding;
     bool hex;
     bool words = false;  // --lrc=words
+    bool summary = false;
 };
 
 constexpr Mode kModes[] = {
@@ -121,6 +124,8 @@ constexpr Mode kModes[] = {
     // After --lyrics in the same set: its lines are checked against them.
     {scan::ScanSettings::Format::Lrc, "utf-8", false},
     {scan::ScanSettings::Format::Lrc, "auto", false, true},
+    {scan::ScanSettings::Format::Tsv, "auto", false, false, true},
+    {scan::ScanSettings::Format::Json, "latin1", false, false, true},
 };
 
 struct Run {
@@ -152,7 +157,7 @@ void checkLines(const Mode &mode, const std::string &out) {
         if (mode.format == scan::ScanSettings::Format::Tsv) {
             std::size_t tabs = 0;
             for (char c : line) tabs += c == '\t';
-            require(tabs == (mode.hex ? 6u : 5u));
+            require(tabs == (mode.summary ? 8u : mode.hex ? 6u : 5u));
             require(line.find('\r') == std::string_view::npos);
         } else if (mode.format == scan::ScanSettings::Format::Json) {
             require(JsonCheck(line).object());
@@ -213,6 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         settings.encoding = mode.encoding;
         settings.hex = mode.hex;
         settings.lrcWords = mode.words;
+        settings.summary = mode.summary;
         settings.types.fill(true);
         std::string captured;
         std::string reports;
@@ -230,6 +236,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         checkLines(mode, once.out);
         if (mode.format == scan::ScanSettings::Format::Lyrics) lyrics = once.out;
         if (mode.format == scan::ScanSettings::Format::Lrc && !mode.words) checkLrc(once.out, lyrics);
+        if (mode.summary) {
+            const bool ok = once.outcome == scan::Outcome::Read;
+            require(std::count(once.out.begin(), once.out.end(), '\n') == 1);
+            require(once.out.find(mode.format == scan::ScanSettings::Format::Json
+                                      ? (ok ? "\"status\":\"ok\"" : "\"status\":\"malformed\"")
+                                      : (ok ? "\tok\t" : "\tmalformed\t")) != std::string::npos);
+        }
         // Every mode reads the file alike: --lyrics too never fails on a file
         // the reader accepts.
         const bool read = once.outcome == scan::Outcome::Read;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -42,9 +43,17 @@ int main(int argc, char **argv) {
 #endif
     int status = 0;
     std::vector<scan::Input> inputs;
+    // What cannot be read while the inputs are gathered (a directory that
+    // cannot be listed, say) is reported as it is met; with --summary it
+    // gets a record as well, once the output has begun.
+    std::vector<std::pair<std::string, std::string>> unread;
+    const auto reportUnread = [&](std::string_view name, std::string_view message) {
+        report(name, message);
+        if (line.settings.summary) unread.emplace_back(name, message);
+    };
     if (line.operands.empty() && line.lists.empty()) inputs.push_back({true, {}, "-"});
     for (const std::string &operand : line.operands)
-        if (!scan::addInputs(operand, inputs, report)) status = kTrouble;
+        if (!scan::addInputs(operand, inputs, reportUnread)) status = kTrouble;
     // Each list is read whole before any input: one that cannot be read
     // ends the run before a partial scan.
     for (const std::string &list : line.lists) {
@@ -55,16 +64,17 @@ int main(int argc, char **argv) {
         }
         for (const std::string &name : names) {
             if (name == "-" && list == "-") {
-                report(name, "standard input is the list of names");
+                reportUnread(name, "standard input is the list of names");
                 status = kTrouble;
                 continue;
             }
-            if (!scan::addInputs(name, inputs, report)) status = kTrouble;
+            if (!scan::addInputs(name, inputs, reportUnread)) status = kTrouble;
         }
     }
     scan::Output out(fileno(stdout));
     scan::Scanner scanner(line.settings, out, report);
     scanner.begin();
+    for (const auto &[name, message] : unread) scanner.unopened(name, message);
     // As head(1) does, --lyrics and --lrc name each file when there is more
     // than one.
     const bool titled = (line.settings.format == scan::ScanSettings::Format::Lyrics ||
@@ -84,6 +94,7 @@ int main(int argc, char **argv) {
             error = file.open(input.path);
         }
         if (error != 0) {
+            scanner.unopened(input.label, std::strerror(error));
             // The records before the message go out before it.
             if (!out.flush()) break;
             report(input.label, std::strerror(error));

@@ -34,6 +34,8 @@ constexpr const char kUsage[] =
     "      --lyrics         each file's sung words as plain lines\n"
     "      --lrc[=words]    the lyrics as LRC, with each line's time (and with\n"
     "                       words, each syllable's)\n"
+    "      --summary        one record per file instead: is it readable, its header,\n"
+    "                       length, texts, their set, and why it failed\n"
     "      --files-from=FILE  read the names of further inputs from FILE (- for\n"
     "                       standard input), one per line, after the operands\n"
     "  -0, --null           the names in FILE are separated by NUL bytes\n"
@@ -42,11 +44,12 @@ constexpr const char kUsage[] =
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
-    "TSV columns: file track tick seconds type text [hex].\n"
+    "TSV columns: file track tick seconds type text [hex]; with --summary,\n"
+    "file status format tracks division seconds texts encoding message.\n"
     "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
     "could not be read, an option is wrong or output failed.\n";
 
-enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict };
+enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary };
 
 constexpr option kOptions[] = {
     {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
@@ -56,6 +59,7 @@ constexpr option kOptions[] = {
     {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
     {"files-from", required_argument, nullptr, kFilesFrom}, {"null", no_argument, nullptr, '0'},
     {"strict", no_argument, nullptr, kStrict},
+    {"summary", no_argument, nullptr, kSummary},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -138,6 +142,7 @@ Parsed parseCommandLine(int argc, char **argv) {
         case kFilesFrom: parsed.line.lists.emplace_back(optarg); break;
         case '0': parsed.line.nulSeparated = true; break;
         case kStrict: settings.strict = true; break;
+        case kSummary: settings.summary = true; break;
         case kHelp:
             std::fputs(kUsage, stdout);
             parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;
@@ -157,16 +162,18 @@ Parsed parseCommandLine(int argc, char **argv) {
     }
     if (!typesGiven) settings.types.fill(true);
     if (lrcGiven) {
-        // The options that choose or shape another output (--summary joins
-        // them when it comes).
+        // The options that choose or shape another output.
         const std::pair<bool, const char *> others[] = {
             {lyricsGiven, "--lyrics"}, {jsonGiven, "--json"}, {settings.hex, "--hex"},
             {settings.header, "--header"}, {typesGiven, "--type"},
+            {settings.summary, "--summary"},
         };
         for (const auto &other : others)
             if (other.first) return usageError(std::string("--lrc takes no ") + other.second);
         settings.format = ScanSettings::Format::Lrc;
     }
+    if (settings.summary && (lyricsGiven || settings.hex))
+        return usageError("--summary takes no --lyrics or --hex");
     if (lyricsGiven && (jsonGiven || settings.hex || settings.header || typesGiven))
         return usageError("--lyrics takes no --json, --hex, --header or --type");
     if (settings.format == ScanSettings::Format::Json && settings.header)

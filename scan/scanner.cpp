@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace scan {
@@ -27,10 +28,23 @@ Scanner *g_active = nullptr;
 void hookError(const char *message) { throw ReadFailure{message}; }
 
 std::size_t hookBlock(const unsigned char **block) { return g_active->nextBlock(block); }
-void hookHeader(int format, int /*trackCount*/, int division) { g_active->onHeader(format, division); }
+void hookHeader(int format, int trackCount, int division) { g_active->onHeader(format, trackCount, division); }
 void hookTrackStart() { g_active->onTrackStart(); }
+void hookTrackEnd() { g_active->onTrackEnd(); }
 void hookTempo(int microsecondsPerQuarter) { g_active->onTempo(microsecondsPerQuarter); }
 void hookText(int type, int length, const unsigned char *data) { g_active->onText(type, length, data); }
+void hookCountText(int type, int length, const unsigned char *data) {
+    g_active->countText(type, length, data);
+}
+
+// Both times at one tick rate (a file's times share their denominator): is
+// `a` after `b`?
+bool later(const EventTime &a, const EventTime &b) {
+    if (a.kind == EventTime::Kind::Exact && b.kind == EventTime::Kind::Exact &&
+        a.denominator == b.denominator)
+        return a.numerator > b.numerator;
+    return a.seconds() > b.seconds();
+}
 
 }  // namespace
 
@@ -39,8 +53,10 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
       out_(out),
       report_(std::move(report)),
       writer_(out, settings.format == ScanSettings::Format::Json, settings.hex),
+      summaryWriter_(out, settings.format == ScanSettings::Format::Json),
       auto_(settings.preferred),
-      holding_(settings.encoding == "auto" || writesLyrics()),
+      // A summary writes no events: none are held for their records.
+      holding_(!settings.summary && (settings.encoding == "auto" || writesLyrics())),
       autoEncoding_(settings.encoding == "auto") {
     if (settings.format == ScanSettings::Format::Lrc)
         lyricsStyle_.times = settings.lrcWords ? LyricsStyle::Times::Syllables : LyricsStyle::Times::Lines;
@@ -64,7 +80,10 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
     Mf_onHeader = hookHeader;
     Mf_onTrackStart = hookTrackStart;
     Mf_onTempo = hookTempo;
-    Mf_onText = hookText;
+    // A summary needs each track's end for the latest time; the records do
+    // not, and their text hook stays free of the summary's work.
+    Mf_onText = settings.summary ? hookCountText : hookText;
+    Mf_onTrackEnd = settings.summary ? hookTrackEnd : nullptr;
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
@@ -76,7 +95,20 @@ Scanner::~Scanner() {
 }
 
 void Scanner::begin() {
-    if (settings_.header && settings_.format == ScanSettings::Format::Tsv) writer_.writeHeader();
+    if (!settings_.header || settings_.format != ScanSettings::Format::Tsv) return;
+    if (settings_.summary) {
+        summaryWriter_.writeHeader();
+    } else {
+        writer_.writeHeader();
+    }
+}
+
+void Scanner::unopened(std::string_view label, std::string_view reason) {
+    if (!settings_.summary) return;
+    FileSummary summary;
+    summary.status = FileSummary::Status::Unreadable;
+    summary.message = reason;
+    summaryWriter_.write(label, summary);
 }
 
 std::size_t Scanner::nextBlock(const unsigned char **block) {
@@ -114,15 +146,31 @@ std::size_t Scanner::hand(const unsigned char **block) {
 // the events looked at loses or gains ticks.
 std::int64_t Scanner::now() { return Mf_currentTime64; }
 
-void Scanner::onHeader(int format, int division) { tempo_.start(format, division); }
+void Scanner::onHeader(int format, int trackCount, int division) {
+    tempo_.start(format, division);
+    summary_.headerRead = true;
+    summary_.format = format;
+    summary_.tracks = trackCount;
+    summary_.division = division;
+}
 
 void Scanner::onTrackStart() {
     track_ = inTrack_ ? track_ + 1 : 0;
     inTrack_ = true;
+    trackLatest_ = std::numeric_limits<std::int64_t>::min();
+}
+
+void Scanner::onTrackEnd() { noteLatest(now()); }
+
+void Scanner::noteLatest(std::int64_t tick) {
+    const EventTime time = tempo_.at(track_, std::max(tick, trackLatest_));
+    if (time.defined() && (!summary_.latest.defined() || later(time, summary_.latest)))
+        summary_.latest = time;
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
     const std::int64_t tick = now();
+    trackLatest_ = std::max(trackLatest_, tick);
     tempo_.addTempo(track_, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
 }
 
@@ -135,6 +183,25 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
     writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
     if (out_.failed()) throw OutputStopped{};
+}
+
+void Scanner::countText(int type, int length, const unsigned char *data) {
+    const TextEvent event{track_, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
+    trackLatest_ = std::max(trackLatest_, event.tick);
+    const bool listed = settings_.types[static_cast<std::size_t>(type & 0x0F)];
+    summary_.texts += listed ? 1 : 0;
+    const bool ascii = isAscii(event.data, event.length);
+    if (listed && !ascii) highBytes_ = true;
+    // auto chooses from every text, listed or not, as for the records: each
+    // is admitted to its sample, and the ones above ASCII, the only ones it
+    // weighs, are held until it settles.
+    if (!autoEncoding_ || auto_.settled()) return;
+    if (auto_.admit(event)) {
+        if (!ascii) held_.add(event);
+        return;
+    }
+    chosen_ = &auto_.settle(held_, &event);
+    held_.clear();
 }
 
 // Out of line: the path of a text written at once then saves fewer registers.
@@ -187,6 +254,9 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     auto_.startFile();
     held_.clear();
     tempo_.start(0, 0);
+    summary_ = FileSummary{};
+    summary_.opened = true;
+    highBytes_ = false;
     writer_.startFile(label);
     title_.clear();
     if (titled) {
@@ -200,15 +270,32 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
         mf_readFile();
     } catch (const ReadFailure &read) {
         failure = read.message;
+        // As far as it was read: the time at the fault.
+        if (settings_.summary && inTrack_) noteLatest(now());
     } catch (const OutputStopped &) {
     }
     if (holdingNow_ && !out_.failed()) writeHeld();
+    // The set of the listed texts, named as their records name it: seven-bit
+    // texts are ASCII in any set that reads them as themselves.
+    if (settings_.summary) {
+        if (autoEncoding_) chosen_ = &auto_.settle(held_);
+        summary_.encoding = highBytes_ || !chosen_->keepsAscii() ? chosen_->name() : std::string("ASCII");
+    }
     held_.clear();
     // What the reader left of the last block stays with the input (standard
     // input reads on from there), whether the read ended or was left.
     if (handed_) window_.at = window_.end - Mf_blockUnread;
     in.unread() = headerSearch_.uncut(window_);
     g_active = nullptr;
+    if (settings_.summary) {
+        if (readError_ != 0) {
+            writeSummary(label, FileSummary::Status::Unreadable, std::strerror(readError_));
+        } else if (!failure.empty()) {
+            writeSummary(label, FileSummary::Status::Malformed, failure);
+        } else {
+            writeSummary(label, FileSummary::Status::Ok, {});
+        }
+    }
     // Standard error and output may be the same file: what comes before a
     // message goes out before it. Else the output waits until its buffer is
     // full, across files: a write per 64 KiB rather than one per file.
@@ -223,6 +310,13 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
         return Outcome::Malformed;
     }
     return Outcome::Read;
+}
+
+void Scanner::writeSummary(std::string_view label, FileSummary::Status status,
+                           std::string_view message) {
+    summary_.status = status;
+    summary_.message = message;
+    summaryWriter_.write(label, summary_);
 }
 
 }  // namespace scan

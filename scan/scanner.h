@@ -3,12 +3,14 @@
 #pragma once
 
 #include "auto_encoding.h"
+#include "file_summary.h"
 #include "header_search.h"
 #include "held_events.h"
 #include "input_file.h"
 #include "lyrics.h"
 #include "output.h"
 #include "record_format.h"
+#include "summary_format.h"
 #include "tempo_map.h"
 #include "text_decoder.h"
 
@@ -28,6 +30,7 @@ struct ScanSettings {
     bool lrcWords = false;  // --lrc=words: each syllable's time too
     bool hex = false;
     bool header = false;
+    bool summary = false;  // one record per input instead of its events
     std::array<bool, 16> types{};  // by meta type; index 0 unused
     std::string encoding = "auto";
     // With "auto": the sets it prefers, from `-e auto:SET,SET...`.
@@ -57,6 +60,9 @@ public:
 
     // Writes the TSV header line, when asked for.
     void begin();
+    // With --summary, the record of an input that could not be opened or
+    // listed; nothing otherwise. The report is the caller's.
+    void unopened(std::string_view label, std::string_view reason);
     // Reads one input, from `in` as opened, named `label` in the output.
     // `titled`: --lyrics and --lrc write the ==> label <== line before the
     // file's first line, when it has any. The records may wait in `out`
@@ -64,10 +70,13 @@ public:
     Outcome scan(InputFile &in, std::string_view label, bool titled);
 
     // Hook bodies (the reader's hooks are plain functions).
-    void onHeader(int format, int division);
+    void onHeader(int format, int trackCount, int division);
     void onTrackStart();
+    void onTrackEnd();
     void onTempo(int microsecondsPerQuarter);
     void onText(int type, int length, const unsigned char *data);
+    // --summary's text hook: counts the text and learns its set.
+    void countText(int type, int length, const unsigned char *data);
     // The block source: hands the reader the input's unread bytes, reading
     // on once it has taken them all; 0 at the end of the input or on a read
     // error.
@@ -84,11 +93,15 @@ private:
     void write(const TextEvent &event);
     // Hands the reader the window as the next block.
     std::size_t hand(const unsigned char **block);
+    // The time of the current track at `tick`, kept when it is the latest.
+    void noteLatest(std::int64_t tick);
+    void writeSummary(std::string_view label, FileSummary::Status status, std::string_view message);
 
     ScanSettings settings_;
     Output &out_;
     Report report_;
     RecordWriter writer_;
+    SummaryWriter summaryWriter_;
     TextDecoder decoder_;  // an explicit set's
     AutoEncoding auto_;
     TextDecoder *chosen_ = nullptr;  // the current file's set, once it is known
@@ -111,6 +124,12 @@ private:
     int readError_ = 0;
     bool inTrack_ = false;
     std::uint32_t track_ = 0;
+    // --summary: the facts of the current input so far.
+    FileSummary summary_;
+    bool highBytes_ = false;  // a listed text has a byte above 0x7F
+    // The current track's latest tick of a text or tempo event: a delta time
+    // that reads as negative can put it after the track's end.
+    std::int64_t trackLatest_ = 0;
 };
 
 }  // namespace scan

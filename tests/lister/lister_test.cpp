@@ -37,7 +37,7 @@ TEST_P(ListerTest, OnATerminal) {
     bool available = false;
     const CommandResult result =
         runMiditextOnTerminal(writeScratchFile(std::string(c.name) + ".mid", str(c.input)), available);
-    if (!available) GTEST_SKIP() << "script(1) is not installed";
+    if (!available) GTEST_SKIP() << "no pseudo-terminal here";
     std::string expected;
     for (char letter : c.out) expected += letter == '\n' ? std::string("\r\n") : std::string(1, letter);
     EXPECT_EQ(expected, result.out);
@@ -158,7 +158,7 @@ TEST(ListerCommandTest, LinesWrittenBeforeAFailureReachATerminal) {
     bool available = false;
     const CommandResult result =
         runMiditextOnTerminal(writeScratchFile("terminal.mid", str(file)), available);
-    if (!available) GTEST_SKIP() << "script(1) is not installed";
+    if (!available) GTEST_SKIP() << "no pseudo-terminal here";
     EXPECT_EQ("kept\r\ntoo\r\n", result.out);
     EXPECT_EQ(1, result.status);
 }

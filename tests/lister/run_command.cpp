@@ -4,6 +4,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#if !defined(_WIN32)
+#include <cerrno>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 CommandResult runMiditext(const std::vector<std::string> &args, const std::string &stdinPath) {
     const std::string input = stdinPath.empty() ? writeScratchFile("empty-input", "") : stdinPath;
     std::string command = shellQuote(MIDITEXT_PATH);
@@ -49,8 +56,36 @@ CommandResult runMiditextPiped(const std::string &input) {
 }
 
 CommandResult runMiditextOnTerminal(const std::string &path, bool &available) {
-    available = std::system("command -v script > /dev/null 2>&1") == 0;
+#if defined(_WIN32)
+    (void)path;
+    available = false;
+    return {};
+#else
+    // A pseudo-terminal of the test's own, rather than one made by a command
+    // such as script(1), which may add its own output to what is read.
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    available = child >= 0;
     if (!available) return {};
-    const std::string inner = shellQuote(MIDITEXT_PATH) + " " + shellQuote(path);
-    return readFromPipe("script -qec " + shellQuote(inner) + " /dev/null < /dev/null");
+    if (child == 0) {
+        execl(MIDITEXT_PATH, MIDITEXT_PATH, path.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    CommandResult result;
+    char block[4096];
+    for (;;) {
+        const ssize_t count = read(terminal, block, sizeof block);
+        if (count > 0) {
+            result.out.append(block, static_cast<std::size_t>(count));
+        } else if (count == 0 || errno != EINTR) {
+            break;  // EIO: the command has ended and closed its side
+        }
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    close(terminal);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+#endif
 }

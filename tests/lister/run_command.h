@@ -15,6 +15,6 @@ CommandResult runMiditext(const std::vector<std::string> &args, const std::strin
 CommandResult runMiditextPiped(const std::string &input);
 
 // Runs miditext on the file at `path` with standard output a terminal (a
-// pseudo-terminal made by script(1), whose line discipline turns each newline
-// into CR LF). Sets `available` to false where script(1) is missing.
+// pseudo-terminal, whose line discipline turns each newline into CR LF).
+// Sets `available` to false where no pseudo-terminal can be had (Windows).
 CommandResult runMiditextOnTerminal(const std::string &path, bool &available);

@@ -12,6 +12,9 @@ data bytes, in order), and where midicsv fails the file, midiscan must fail it
 after the same records with the reader's message for that fault:
   no "MThd" in the first 64 KiB   EOF while expecting MThd
   "Track N header is invalid."    expecting MTrk
+Its --summary record must agree too: the status and message, the header's
+fields, the count of texts, ASCII or latin1, and the seconds of the latest
+track end on midicsv's ticks and tempo events.
 
 Exit status: 0 when every compared file agrees, 1 otherwise, 77 (skipped)
 when the corpus or midicsv is absent.
@@ -19,6 +22,7 @@ when the corpus or midicsv is absent.
 
 import argparse
 import concurrent.futures
+from fractions import Fraction
 import json
 import os
 import re
@@ -64,13 +68,52 @@ def midicsv_records(csv: bytes):
     return records
 
 
+def midicsv_summary(csv: bytes):
+    """(format, tracks, division, seconds or None) of a listing: the
+    seconds of the latest track end, on the tempo map midiscan uses."""
+    header, ends, tempos = None, {}, {}
+    for line in csv.split(b"\n"):
+        fields = line.split(b", ")
+        if len(fields) < 3:
+            continue
+        track, tick, record = int(fields[0]), int(fields[1]), fields[2]
+        if record == b"Header":
+            header = [int(n) for n in fields[3:6]]
+        elif record == b"End_track":
+            ends[track] = tick
+        elif record == b"Tempo":
+            tempos.setdefault(track, []).append((tick, int(fields[3])))
+    if header is None:
+        return None
+    form, count, division = header[0], header[1], header[2] & 0xFFFF
+
+    def seconds(track, tick):
+        if division & 0x8000:
+            fps, per_frame = 256 - (division >> 8), division & 0xFF
+            if per_frame == 0:
+                return None
+            return Fraction(tick * 100, 2997 * per_frame) if fps == 29 else Fraction(tick, fps * per_frame)
+        if division == 0:
+            return None
+        at, time, tempo = 0, Fraction(0), 500000
+        for change, value in tempos.get(1 if form in (0, 1) else track, []):
+            if change > tick:
+                break
+            time += Fraction((change - at) * tempo, division * 10**6)
+            at, tempo = change, value
+        return time + Fraction((tick - at) * tempo, division * 10**6)
+
+    times = [t for t in (seconds(track, tick) for track, tick in ends.items()) if t is not None]
+    return form, count, division, (max(times) if times else None)
+
+
 def expected_reading(path: str, midicsv: str, strict: bool):
     """('classed', reason) or ('compare', records, message or None), or
     ('problem', text)."""
     data = Path(path).read_bytes()
     start = data.find(b"MThd")
     if start < 0 or start > MOST_LEADING_BYTES:
-        return ("compare", [], "EOF while expecting MThd")
+        return ("compare", [], "EOF while expecting MThd", None)
     data = data[start:]
     departure = smf_scan.classify(data, keep_running_status=not strict)
     if departure:
@@ -86,12 +129,13 @@ def expected_reading(path: str, midicsv: str, strict: bool):
     status, csv, error = oracle
     try:
         records = midicsv_records(csv)
+        summary = midicsv_summary(csv)
     except ValueError as problem:
         return ("problem", f"midicsv's listing cannot be read: {problem}")
     if status == 0:
-        return ("compare", records, None)
+        return ("compare", records, None, summary)
     if status == 2 and _TRACK_HEADER_INVALID.search(error):
-        return ("compare", records, "expecting MTrk")
+        return ("compare", records, "expecting MTrk", summary)
     return ("problem", f"midicsv ended with status {status}: {error[:200]!r}")
 
 
@@ -115,6 +159,33 @@ def run_midiscan(midiscan: str, paths, strict: bool):
         else:
             messages.setdefault("", line)
     return records, messages, proc.returncode
+
+
+def run_summary(midiscan: str, paths, strict: bool):
+    """{path: --summary record as a dict}."""
+    options = ["--strict"] if strict else []
+    proc = subprocess.run([midiscan, *options, "-e", "latin1", "--summary", "--json", "--", *paths],
+                          capture_output=True, stdin=subprocess.DEVNULL, timeout=600)
+    return {r["file"]: r for r in map(json.loads, proc.stdout.splitlines())}
+
+
+def summary_problem(got, records, message, summary):
+    """What is wrong with midiscan's --summary record, or None."""
+    if got is None:
+        return "no --summary record"
+    want = {"status": "malformed" if message else "ok", "message": message or "",
+            "texts": len(records),
+            "encoding": "latin1" if any(b >= 0x80 for r in records for b in r[3]) else "ASCII"}
+    if summary is not None:
+        want.update(zip(("format", "tracks", "division"), summary[:3]))
+    for key, value in want.items():
+        if got[key] != value:
+            return f"--summary {key} {got[key]!r}, expected {value!r}"
+    seconds = summary[3] if summary is not None else None
+    if (got["seconds"] is None) != (seconds is None) or (
+            seconds is not None and abs(got["seconds"] - float(seconds)) > 1e-9 * max(1, float(seconds))):
+        return f"--summary seconds {got['seconds']!r}, expected {float(seconds) if seconds else None!r}"
+    return None
 
 
 def run_midicsv(midicsv: str, path: str, size: int):
@@ -163,10 +234,11 @@ def main() -> int:
 
     # midiscan reads every file, the classed ones too (they must not upset
     # it: a status of 0 or 1, and on standard error only its own messages).
-    records, messages = {}, {}
+    records, messages, summaries = {}, {}, {}
     for i in range(0, len(files), BATCH):
         batch = files[i:i + BATCH]
         got, said, status = run_midiscan(args.midiscan, batch, args.strict)
+        summaries.update(run_summary(args.midiscan, batch, args.strict))
         records.update(got)
         messages.update(said)
         if status not in (0, 1):
@@ -178,7 +250,7 @@ def main() -> int:
 
     record_count = 0
     for p in compared:
-        _, want, message = expected[p]
+        _, want, message, summary = expected[p]
         have = records.get(p, [])
         record_count += len(have)
         if have != want:
@@ -189,6 +261,8 @@ def main() -> int:
                            f"{want[first] if first < len(want) else 'none'}")
         elif messages.get(p) != message:
             problems[p] = f"midiscan says {messages.get(p)!r}, expected {message!r}"
+        elif problem := summary_problem(summaries.get(p), want, message, summary):
+            problems[p] = problem
 
     failing = [p for p in compared if expected[p][2]]
     print(f"files: {len(files)} under {corpus}")

@@ -584,16 +584,18 @@ const LrcCase kLrcCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ScanLrcTest, ::testing::ValuesIn(kLrcCases), caseName<LrcCase>);
 
 // The bundled example, line for line: its first track's name as the title,
-// one line of eleven syllables each half a second after the one before.
+// two lines of eleven syllables each half a second after the one before, the
+// second begun by a "/".
 TEST(ScanLrcTest, BundledKaraokeExample) {
     const std::string title = "[ti:Twinkle, Twinkle (karaoke example)]\n";
     const CommandResult lines = runMidiscan({"--lrc", MF_KARAOKE_EXAMPLE});
-    EXPECT_EQ(title + "[00:00.00]Twinkle twinkle little starDéjà vu café star\n", lines.out);
+    EXPECT_EQ(title + "[00:00.00]Twinkle twinkle little star\n[00:03.50]Déjà vu café star\n", lines.out);
     EXPECT_EQ(0, lines.status);
     const CommandResult words = runMidiscan({"--lrc=words", MF_KARAOKE_EXAMPLE});
     EXPECT_EQ(title +
                   "[00:00.00]<00:00.00>Twin<00:00.50>kle <00:01.00>twin<00:01.50>kle <00:02.00>lit<00:02.50>tle "
-                  "<00:03.00>star<00:03.50>Déjà <00:04.00>vu <00:04.50>café <00:05.00>star\n",
+                  "<00:03.00>star\n"
+                  "[00:03.50]<00:03.50>Déjà <00:04.00>vu <00:04.50>café <00:05.00>star\n",
               words.out);
     EXPECT_EQ(0, words.status);
 }
