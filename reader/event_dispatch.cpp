@@ -12,10 +12,6 @@ int messageByte(int index) { return index < mf_msgLength() ? mf_msgData()[index]
 void mf_metaEvent(int type) {
     const int length = mf_msgLength();
     const unsigned char *data = mf_msgData();
-    if (type >= 0x01 && type <= 0x0F) {
-        if (Mf_onText) Mf_onText(type, length, data);
-        return;
-    }
     switch (type) {
     case 0x00:
         if (Mf_onSequenceNumber) Mf_onSequenceNumber(mf_join16(messageByte(0), messageByte(1)));

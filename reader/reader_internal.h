@@ -323,5 +323,7 @@ template <class Show>
     }
 }
 
+// A meta-event of any type but the texts (0x01 to 0x0F), which the track
+// parser hands to Mf_onText itself.
 void mf_metaEvent(int type);
 void mf_sysexEvent();
