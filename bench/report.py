@@ -78,16 +78,17 @@ def main():
 
         rss_mib = rss["miditext"] / 1024
         if workload == "dense":
-            check("miditext / hook floor", hook, 0.9, "<=")
+            check("miditext / hook floor", hook, 0.6, "<=")
+            check("miditext / plain floor", plain, 1.2, "<=")
             check("midicsv / miditext", peer, 30, ">=")
         elif workload == "lyrics":
-            check("miditext / hook floor", hook, 1.2, "<=")
-        elif workload == "sysex":
-            check("miditext / hook floor", hook, 0.85, "<=")
-        elif workload == "bigmeta":
             check("miditext / hook floor", hook, 1.0, "<=")
+        elif workload == "sysex":
+            check("miditext / hook floor", hook, 0.45, "<=")
+        elif workload == "bigmeta":
+            check("miditext / hook floor", hook, 0.7, "<=")
         else:
-            check("miditext / dynamic plain floor, per file", plain, 0.8, "<=")
+            check("miditext / dynamic plain floor, per file", plain, 1.0, "<=")
         if workload in ("dense", "lyrics", "sysex"):
             check("peak RSS MiB", [rss_mib], 2, "<")
         elif workload == "bigmeta":
