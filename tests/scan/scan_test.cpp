@@ -24,12 +24,6 @@ constexpr const char *kErrEnd = "\n";
 constexpr const char *kCutShortInShiftJis = "\xEF\xBF\xBD";
 #endif
 
-Bytes tempo(uint32_t delta, uint32_t micros) {
-    return meta(delta, 0x51, {static_cast<unsigned char>(micros >> 16),
-                              static_cast<unsigned char>(micros >> 8),
-                              static_cast<unsigned char>(micros)});
-}
-
 Bytes file(int format, int division, std::initializer_list<Bytes> tracks) {
     Bytes out = mthd(format, static_cast<int>(tracks.size()), division);
     for (const Bytes &t : tracks) out = out + mtrk(t + endOfTrack());

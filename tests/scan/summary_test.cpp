@@ -18,12 +18,6 @@ constexpr const char *kErrEnd = "\r\n";
 constexpr const char *kErrEnd = "\n";
 #endif
 
-Bytes tempo(uint32_t delta, uint32_t micros) {
-    return meta(delta, 0x51, {static_cast<unsigned char>(micros >> 16),
-                              static_cast<unsigned char>(micros >> 8),
-                              static_cast<unsigned char>(micros)});
-}
-
 // Each track's events, then an end of track `endDelta` ticks after them.
 Bytes file(int format, int division, std::initializer_list<Bytes> tracks, uint32_t endDelta = 0) {
     Bytes out = mthd(format, static_cast<int>(tracks.size()), division);

@@ -75,3 +75,9 @@ Bytes text(uint32_t delta, int type, std::string_view letters) {
 }
 
 Bytes endOfTrack(uint32_t delta) { return meta(delta, 0x2F, {}); }
+
+Bytes tempo(uint32_t delta, uint32_t micros) {
+    return meta(delta, 0x51, {static_cast<unsigned char>(micros >> 16),
+                              static_cast<unsigned char>(micros >> 8),
+                              static_cast<unsigned char>(micros)});
+}

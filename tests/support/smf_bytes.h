@@ -39,3 +39,5 @@ Bytes smf(std::initializer_list<Bytes> trackEvents);
 Bytes meta(uint32_t delta, int type, const Bytes &data);
 Bytes text(uint32_t delta, int type, std::string_view letters);
 Bytes endOfTrack(uint32_t delta = 0);
+// A tempo event: microseconds per quarter note, in three bytes.
+Bytes tempo(uint32_t delta, uint32_t micros);
