@@ -2,17 +2,18 @@
 // installed once for the whole run.
 #pragma once
 
-#include "auto_encoding.h"
-#include "file_summary.h"
-#include "header_search.h"
-#include "held_events.h"
-#include "input_file.h"
-#include "lyrics.h"
-#include "output.h"
-#include "record_format.h"
-#include "summary_format.h"
-#include "tempo_map.h"
-#include "text_decoder.h"
+#include "decode/auto_encoding.h"
+#include "records/file_summary.h"
+#include "input/header_search.h"
+#include "events/held_events.h"
+#include "input/input_file.h"
+#include "records/lyrics.h"
+#include "records/output.h"
+#include "records/record_format.h"
+#include "records/summary_format.h"
+#include "settings.h"
+#include "time/tempo_map.h"
+#include "decode/text_decoder.h"
 
 #include <array>
 #include <functional>
@@ -23,22 +24,6 @@
 #include <vector>
 
 namespace scan {
-
-struct ScanSettings {
-    enum class Format { Tsv, Json, Lyrics, Lrc };
-    Format format = Format::Tsv;
-    bool lrcWords = false;  // --lrc=words: each syllable's time too
-    bool hex = false;
-    bool header = false;
-    bool summary = false;  // one record per input instead of its events
-    std::array<bool, 16> types{};  // by meta type; index 0 unused
-    std::string encoding = "auto";
-    // With "auto": the sets it prefers, from `-e auto:SET,SET...`.
-    std::vector<std::string> preferred;
-    // Running status ends at meta-events and sysex, as the reader's default
-    // has it; otherwise it goes on across them, as players read files.
-    bool strict = false;
-};
 
 enum class Outcome {
     Read,          // the header and every announced track were read

@@ -2,7 +2,7 @@
 // scanner drives it: the input read into one reused buffer in reads of a
 // given size, and taken a byte at a time as the reader takes it when it
 // skips to the header.
-#include "header_search.h"
+#include "input/header_search.h"
 
 #include <gtest/gtest.h>
 

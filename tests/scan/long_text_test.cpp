@@ -2,12 +2,12 @@
 // decoded and escaped whole: at the edges of the decoder's slice, of the
 // writer's slice and of the output's buffer, with characters, escapes and
 // broken sequences across every slice boundary.
-#include "held_events.h"
-#include "lyrics.h"
-#include "number_format.h"
-#include "output.h"
-#include "record_format.h"
-#include "text_decoder.h"
+#include "events/held_events.h"
+#include "records/lyrics.h"
+#include "records/number_format.h"
+#include "records/output.h"
+#include "records/record_format.h"
+#include "decode/text_decoder.h"
 #include "utf8.h"
 
 #include <gtest/gtest.h>

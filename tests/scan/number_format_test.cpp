@@ -1,7 +1,7 @@
 // midiscan's number formatting against the standard library's, over every
 // digit count and the edges where the fast paths hand over; its seconds
 // against hand-worked values and the rounding rule itself.
-#include "number_format.h"
+#include "records/number_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The weighing of decoded texts: each rule, as the better and the worse of
 // two readings of the same bytes.
-#include "reading_score.h"
+#include "decode/reading_score.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,115 @@
+// midiscan: every text event of many MIDI files, with its file, track, time
+// and type, decoded to UTF-8, in one process.
+#include "field_escape.h"
+#include "input/name_list.h"
+#include "options.h"
+#include "scanner.h"
+#include "input/walk.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+constexpr int kMalformed = 1;
+constexpr int kTrouble = 2;  // unreadable input, bad option or failed output
+
+// The name escaped as in the FILE column: one message is one line, and
+// nothing in it reaches a terminal as a control sequence.
+void report(std::string_view name, std::string_view message) {
+    const std::string shown = scan::tsvField(name);
+    std::fprintf(stderr, "midiscan: %s: %.*s\n", shown.c_str(), static_cast<int>(message.size()),
+                 message.data());
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const scan::Parsed parsed = scan::parseCommandLine(argc, argv);
+    if (parsed.exitNow) return *parsed.exitNow;
+    const scan::CommandLine &line = parsed.line;
+
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    int status = 0;
+    std::vector<scan::Input> inputs;
+    // What cannot be read while the inputs are gathered (a directory that
+    // cannot be listed, say) is reported as it is met; with --summary it
+    // gets a record as well, once the output has begun.
+    std::vector<std::pair<std::string, std::string>> unread;
+    const auto reportUnread = [&](std::string_view name, std::string_view message) {
+        report(name, message);
+        if (line.settings.summary) unread.emplace_back(name, message);
+    };
+    if (line.operands.empty() && line.lists.empty()) inputs.push_back({true, {}, "-"});
+    for (const std::string &operand : line.operands)
+        if (!scan::addInputs(operand, inputs, reportUnread)) status = kTrouble;
+    // Each list is read whole before any input: one that cannot be read
+    // ends the run before a partial scan.
+    for (const std::string &list : line.lists) {
+        std::vector<std::string> names;
+        if (const int error = scan::readNameList(list, line.nulSeparated, names); error != 0) {
+            report(list, std::strerror(error));
+            return kTrouble;
+        }
+        for (const std::string &name : names) {
+            if (name == "-" && list == "-") {
+                reportUnread(name, "standard input is the list of names");
+                status = kTrouble;
+                continue;
+            }
+            if (!scan::addInputs(name, inputs, reportUnread)) status = kTrouble;
+        }
+    }
+    scan::Output out(fileno(stdout));
+    scan::Scanner scanner(line.settings, out, report);
+    scanner.begin();
+    for (const auto &[name, message] : unread) scanner.unopened(name, message);
+    // As head(1) does, --lyrics and --lrc name each file when there is more
+    // than one.
+    const bool titled = (line.settings.format == scan::ScanSettings::Format::Lyrics ||
+                         line.settings.format == scan::ScanSettings::Format::Lrc) &&
+                        inputs.size() > 1;
+    // Standard input has an input of its own, so that what one use of it
+    // leaves is there for the next.
+    scan::InputFile file;
+    scan::InputFile standardInput;
+    for (const scan::Input &input : inputs) {
+        scan::InputFile *in = &file;
+        int error = 0;
+        if (input.standardInput) {
+            standardInput.openStandardInput();
+            in = &standardInput;
+        } else {
+            error = file.open(input.path);
+        }
+        if (error != 0) {
+            scanner.unopened(input.label, std::strerror(error));
+            // The records before the message go out before it.
+            if (!out.flush()) break;
+            report(input.label, std::strerror(error));
+            status = kTrouble;
+            continue;
+        }
+        const scan::Outcome outcome = scanner.scan(*in, input.label, titled);
+        in->close();
+        if (outcome == scan::Outcome::OutputFailed) break;
+        if (outcome == scan::Outcome::Unreadable) status = kTrouble;
+        if (outcome == scan::Outcome::Malformed && status == 0) status = kMalformed;
+    }
+    if (!out.flush()) {
+        std::fprintf(stderr, "midiscan: write error: %s\n", std::strerror(out.error()));
+        return kTrouble;
+    }
+    return status;
+}

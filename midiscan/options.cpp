@@ -1,0 +1,210 @@
+#include "options.h"
+#include "decode/text_decoder.h"
+#include "events/text_event.h"
+#include "field_escape.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace scan {
+
+namespace {
+
+constexpr const char kUsage[] =
+    "Usage: midiscan [OPTION]... [FILE|DIR]...\n"
+    "List every text event of MIDI files with its file, track, tick, time and type.\n"
+    "A directory is searched for .mid .midi .kar .rmi .smf files; with no FILE, or\n"
+    "when FILE is -, read standard input.\n"
+    "\n"
+    "  -t, --type=LIST      only these types: names or numbers 1-15, comma-separated\n"
+    "                       (text copyright track_name instrument lyric marker\n"
+    "                       cue_point program_name device_name meta_0a..meta_0f)\n"
+    "  -e, --encoding=NAME  character set of the texts (default auto: UTF-8 if\n"
+    "                       valid, else the set that reads best, per file;\n"
+    "                       auto:SET,... prefers those sets); e.g. latin1, cp1251\n"
+    "      --json           JSON Lines instead of tab-separated lines\n"
+    "      --hex            add each text's bytes in hex\n"
+    "      --header         first a line with the column names (TSV)\n"
+    "      --lyrics         each file's sung words as plain lines\n"
+    "      --lrc[=words]    the lyrics as LRC, with each line's time (and with\n"
+    "                       words, each syllable's)\n"
+    "      --summary        one record per file instead: is it readable, its header,\n"
+    "                       length, texts, their set, and why it failed\n"
+    "      --files-from=FILE  read the names of further inputs from FILE (- for\n"
+    "                       standard input), one per line, after the operands\n"
+    "  -0, --null           the names in FILE are separated by NUL bytes\n"
+    "      --strict         end running status at meta-events and sysex, as the\n"
+    "                       file format has it (default: go on, as players do)\n"
+    "      --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "\n"
+    "TSV columns: file track tick seconds type text [hex]; with --summary,\n"
+    "file status format tracks division seconds texts encoding message.\n"
+    "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
+    "could not be read, an option is wrong or output failed.\n";
+
+enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary };
+
+constexpr option kOptions[] = {
+    {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
+    {"json", no_argument, nullptr, kJson},       {"hex", no_argument, nullptr, kHex},
+    {"header", no_argument, nullptr, kHeader},   {"lyrics", no_argument, nullptr, kLyrics},
+    {"lrc", optional_argument, nullptr, kLrc},
+    {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
+    {"files-from", required_argument, nullptr, kFilesFrom}, {"null", no_argument, nullptr, '0'},
+    {"strict", no_argument, nullptr, kStrict},
+    {"summary", no_argument, nullptr, kSummary},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A piece of the command line in a message, escaped as a TSV field.
+std::string inQuotes(std::string_view text) { return "'" + tsvField(text) + "'"; }
+
+Parsed usageError(const std::string &message) {
+    if (!message.empty()) std::fprintf(stderr, "midiscan: %s\n", message.c_str());
+    std::fputs("Try 'midiscan --help' for more information.\n", stderr);
+    Parsed parsed;
+    parsed.exitNow = 2;
+    return parsed;
+}
+
+}  // namespace
+
+int parseType(const std::string &item) {
+    for (int type = 1; type <= 15; ++type)
+        if (item == typeName(type)) return type;
+    if (item.empty()) return 0;
+    const bool isHex = item.size() > 2 && item[0] == '0' && (item[1] == 'x' || item[1] == 'X');
+    const std::string digits = isHex ? item.substr(2) : item;
+    if (digits.empty() || digits.size() > 4) return 0;
+    for (char c : digits)
+        if (!(isHex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+            return 0;
+    const long value = std::strtol(digits.c_str(), nullptr, isHex ? 16 : 10);
+    return value >= 1 && value <= 15 ? static_cast<int>(value) : 0;
+}
+
+Parsed parseCommandLine(int argc, char **argv) {
+    Parsed parsed;
+    ScanSettings &settings = parsed.line.settings;
+    bool typesGiven = false;
+    // Each format's own: the last one given must not silently win.
+    bool jsonGiven = false;
+    bool lyricsGiven = false;
+    bool lrcGiven = false;
+    opterr = 0;
+    optind = 1;
+    for (;;) {
+        const int option = getopt_long(argc, argv, ":t:e:0", kOptions, nullptr);
+        if (option == -1) break;
+        switch (option) {
+        case 't': {
+            if (!typesGiven) settings.types.fill(false);
+            typesGiven = true;
+            const std::string_view list(optarg);
+            if (list.empty()) return usageError("no type given to --type");
+            // Every item counts, an empty one first or last as well.
+            for (std::size_t start = 0;;) {
+                const std::size_t comma = std::min(list.find(',', start), list.size());
+                const std::string item(list.substr(start, comma - start));
+                if (item.empty()) return usageError("empty item in --type " + inQuotes(list));
+                const int type = parseType(item);
+                if (type == 0) return usageError("unknown type " + inQuotes(item));
+                settings.types[static_cast<std::size_t>(type)] = true;
+                if (comma == list.size()) break;
+                start = comma + 1;
+            }
+            break;
+        }
+        case 'e': settings.encoding = optarg; break;
+        case kJson:
+            settings.format = ScanSettings::Format::Json;
+            jsonGiven = true;
+            break;
+        case kHex: settings.hex = true; break;
+        case kHeader: settings.header = true; break;
+        case kLyrics:
+            settings.format = ScanSettings::Format::Lyrics;
+            lyricsGiven = true;
+            break;
+        case kLrc:
+            if (optarg != nullptr && std::string_view(optarg) != "words")
+                return usageError("unknown value " + inQuotes(optarg) + " for --lrc (only 'words')");
+            settings.lrcWords = optarg != nullptr;
+            lrcGiven = true;
+            break;
+        case kFilesFrom: parsed.line.lists.emplace_back(optarg); break;
+        case '0': parsed.line.nulSeparated = true; break;
+        case kStrict: settings.strict = true; break;
+        case kSummary: settings.summary = true; break;
+        case kHelp:
+            std::fputs(kUsage, stdout);
+            parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;
+            return parsed;
+        case kVersion:
+            std::puts("midiscan " MIDISCAN_VERSION);
+            parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;
+            return parsed;
+        case ':':
+            return usageError("option " + inQuotes(argv[optind - 1]) + " needs an argument");
+        default: {
+            const std::string shown =
+                optopt != 0 ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1]);
+            return usageError("unknown option " + inQuotes(shown));
+        }
+        }
+    }
+    if (!typesGiven) settings.types.fill(true);
+    if (lrcGiven) {
+        // The options that choose or shape another output.
+        const std::pair<bool, const char *> others[] = {
+            {lyricsGiven, "--lyrics"}, {jsonGiven, "--json"}, {settings.hex, "--hex"},
+            {settings.header, "--header"}, {typesGiven, "--type"},
+            {settings.summary, "--summary"},
+        };
+        for (const auto &other : others)
+            if (other.first) return usageError(std::string("--lrc takes no ") + other.second);
+        settings.format = ScanSettings::Format::Lrc;
+    }
+    if (settings.summary && (lyricsGiven || settings.hex))
+        return usageError("--summary takes no --lyrics or --hex");
+    if (lyricsGiven && (jsonGiven || settings.hex || settings.header || typesGiven))
+        return usageError("--lyrics takes no --json, --hex, --header or --type");
+    if (settings.format == ScanSettings::Format::Json && settings.header)
+        return usageError("--header is for the tab-separated output, not --json");
+    // auto:SET,SET... names the sets that auto prefers.
+    std::vector<std::string> named;
+    if (settings.encoding.compare(0, 5, "auto:") == 0) {
+        std::stringstream list(settings.encoding.substr(5));
+        for (std::string item; std::getline(list, item, ',');) named.push_back(item);
+        if (named.empty()) return usageError("no set given after 'auto:'");
+        settings.preferred = named;
+        settings.encoding = "auto";
+    } else if (settings.encoding != "auto") {
+        named.push_back(settings.encoding);
+    }
+    for (const std::string &name : named) {
+        TextDecoder decoder;
+        if (!decoder.open(name)) return usageError("unknown encoding " + inQuotes(name));
+    }
+    for (int i = optind; i < argc; ++i) parsed.line.operands.emplace_back(argv[i]);
+    const std::vector<std::string> &lists = parsed.line.lists;
+    if (parsed.line.nulSeparated && lists.empty()) return usageError("-0 goes with --files-from");
+    // A list read from standard input leaves nothing there to scan.
+    const auto isStandardInput = [](const std::string &name) { return name == "-"; };
+    if (std::count_if(lists.begin(), lists.end(), isStandardInput) > 1 ||
+        (std::any_of(lists.begin(), lists.end(), isStandardInput) &&
+         std::any_of(parsed.line.operands.begin(), parsed.line.operands.end(), isStandardInput)))
+        return usageError("standard input is read once: as one list of names or as an input");
+    return parsed;
+}
+
+}  // namespace scan

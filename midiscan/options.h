@@ -1,0 +1,35 @@
+// The command line: options (getopt_long) and operands.
+#pragma once
+
+#include "settings.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scan {
+
+struct CommandLine {
+    ScanSettings settings;
+    std::vector<std::string> operands;  // none, and no list: standard input
+    // --files-from: lists of further names ("-": standard input), read in
+    // turn after the operands; -0: their names are NUL-separated.
+    std::vector<std::string> lists;
+    bool nulSeparated = false;
+};
+
+// The exit status of a run that ends at the options: 0 after --help or
+// --version, 2 after a usage error (already reported on standard error);
+// nothing when the scan is to run.
+struct Parsed {
+    CommandLine line;
+    std::optional<int> exitNow;
+};
+
+Parsed parseCommandLine(int argc, char **argv);
+
+// The meta type that a --type item names (a name, or 1-15 in decimal or 0x
+// hex), or 0 for none.
+int parseType(const std::string &item);
+
+}  // namespace scan

@@ -1,0 +1,62 @@
+// `-e auto`: the character set of one file's texts, chosen from the texts
+// themselves. UTF-8 when every text is valid UTF-8; else the set in which
+// the texts read best (reading_score.h), among the sets that MIDI files are
+// written in, with the detector's guess and the user's preferred sets
+// weighed in. The texts are held (by the scanner) only up to the sample
+// size: a file with more is settled on its first texts.
+#pragma once
+
+#include "decode/charset_detector.h"
+#include "events/held_events.h"
+#include "decode/reading_score.h"
+#include "decode/text_decoder.h"
+#include "events/text_event.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace scan {
+
+class AutoEncoding {
+public:
+    // `preferred`: the sets the user names as likeliest, first first.
+    explicit AutoEncoding(std::vector<std::string> preferred = {});
+    ~AutoEncoding();
+    AutoEncoding(const AutoEncoding &) = delete;
+    AutoEncoding &operator=(const AutoEncoding &) = delete;
+
+    // The most text bytes of a file that are held before the set is settled.
+    static constexpr std::size_t kSampleSize = std::size_t{1} << 18;
+
+    // A new file: nothing is known of its texts.
+    void startFile();
+    bool settled() const { return chosen_ != nullptr; }
+    // Notes `event`, a text that is to be held; false when holding it would
+    // take the held texts past the sample size: then settle(), with the
+    // event among the texts, and write it and the rest as they are read.
+    bool admit(const TextEvent &event);
+    // Chooses the set from the held texts and `also` (a text not held, or
+    // null). Settled already, it keeps the set it chose.
+    TextDecoder &settle(const HeldEvents &held, const TextEvent *also = nullptr);
+    // The set chosen: settle() comes first.
+    TextDecoder &chosen() { return *chosen_; }
+
+private:
+    struct Candidate;
+    TextDecoder *decoderFor(const std::string &name);
+    TextDecoder &choose(const std::string &sample);
+
+    std::vector<std::string> preferred_;
+    CharsetDetector detector_;
+    // The decoder of each set tried so far, opened once per run.
+    std::vector<std::pair<std::string, std::unique_ptr<TextDecoder>>> decoders_;
+    TextDecoder *chosen_ = nullptr;
+    std::size_t heldBytes_ = 0;
+    bool allUtf8_ = true;
+    bool anyAbove7F_ = false;
+};
+
+}  // namespace scan

@@ -1,0 +1,95 @@
+#include "events/held_events.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace scan {
+
+// The layout of one event: a byte with the type in its low four bits and
+// bit 4 set when the track differs from the previous event's; then the
+// track (when it differs), the ticks since the previous event of the same
+// track (since the track's start for its first), and the text's length, each
+// as a base-128 number, least significant group first; then the text.
+constexpr unsigned char kNewTrack = 0x10;
+
+// Ticks are stored and differenced as their 64 bits, wrapping round, so that
+// a track that runs back below an earlier tick costs no special case.
+constexpr std::uint64_t tickBits(std::int64_t tick) { return static_cast<std::uint64_t>(tick); }
+constexpr std::int64_t tickFromBits(std::uint64_t bits) {
+    return bits < 0x8000000000000000u ? static_cast<std::int64_t>(bits)
+                                      : static_cast<std::int64_t>(bits - 0x8000000000000000u) + INT64_MIN;
+}
+
+void HeldEvents::clear() {
+    used_ = 0;
+    lastTrack_ = 0;
+    lastTick_ = 0;
+}
+
+void HeldEvents::reserve(std::size_t more) {
+    if (capacity_ - used_ >= more) return;
+    std::size_t capacity = capacity_ + capacity_ / 2 + 4096;
+    if (capacity - used_ < more) capacity = used_ + more;
+    auto *grown = static_cast<unsigned char *>(std::realloc(bytes_, capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    bytes_ = grown;
+    capacity_ = capacity;
+}
+
+void HeldEvents::putNumber(std::uint64_t value) {
+    while (value >= 0x80) {
+        bytes_[used_++] = static_cast<unsigned char>(value | 0x80);
+        value >>= 7;
+    }
+    bytes_[used_++] = static_cast<unsigned char>(value);
+}
+
+void HeldEvents::add(const TextEvent &event) {
+    reserve(1 + 3 * 10 + event.length);
+    const bool newTrack = used_ == 0 || event.track != lastTrack_;
+    if (newTrack) lastTick_ = 0;
+    bytes_[used_++] = static_cast<unsigned char>((event.type & 0x0F) | (newTrack ? kNewTrack : 0));
+    if (newTrack) putNumber(event.track);
+    putNumber(tickBits(event.tick) - lastTick_);
+    putNumber(event.length);
+    // Most texts are a few bytes: a loop beats a call to memcpy there.
+    if (event.length <= 16) {
+        for (std::size_t i = 0; i < event.length; ++i) bytes_[used_ + i] = event.data[i];
+    } else {
+        std::memcpy(bytes_ + used_, event.data, event.length);
+    }
+    used_ += event.length;
+    lastTrack_ = event.track;
+    lastTick_ = tickBits(event.tick);
+}
+
+std::uint64_t HeldEvents::Cursor::number() {
+    std::uint64_t value = 0;
+    unsigned shift = 0;
+    for (;;) {
+        const unsigned char group = *at++;
+        value |= std::uint64_t{group & 0x7Fu} << shift;
+        if ((group & 0x80) == 0) return value;
+        shift += 7;
+    }
+}
+
+bool HeldEvents::Cursor::next(TextEvent &event) {
+    if (at == end) return false;
+    const unsigned char head = *at++;
+    if ((head & kNewTrack) != 0) {
+        track = static_cast<std::uint32_t>(number());
+        tick = 0;
+    }
+    tick += number();
+    event.track = track;
+    event.tick = tickFromBits(tick);
+    event.type = head & 0x0F;
+    event.length = static_cast<std::size_t>(number());
+    event.data = at;
+    at += event.length;
+    return true;
+}
+
+}  // namespace scan

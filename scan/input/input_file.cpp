@@ -1,0 +1,99 @@
+#include "input/input_file.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace scan {
+
+namespace {
+
+// Large enough for most MIDI files at once, small enough to stay in cache.
+constexpr std::size_t kBufferSize = 1 << 16;
+
+#if defined(_WIN32)
+int openForReading(const std::filesystem::path &path) {
+    return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+long readSome(int fd, unsigned char *into, std::size_t count) {
+    return _read(fd, into, static_cast<unsigned>(count));
+}
+int closeFile(int fd) { return _close(fd); }
+bool isDirectory(int fd) {
+    struct _stat64 info {};
+    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
+}
+#else
+int openForReading(const std::filesystem::path &path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+long readSome(int fd, unsigned char *into, std::size_t count) {
+    return static_cast<long>(::read(fd, into, count));
+}
+int closeFile(int fd) { return ::close(fd); }
+bool isDirectory(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+#endif
+
+}  // namespace
+
+int InputFile::open(const std::filesystem::path &path) {
+    close();
+    const int fd = openForReading(path);
+    if (fd < 0) return errno;
+    if (isDirectory(fd)) {
+        closeFile(fd);
+        return EISDIR;
+    }
+    fd_ = fd;
+    owned_ = true;
+    ended_ = false;
+    error_ = 0;
+    unread_ = {};
+    return 0;
+}
+
+void InputFile::openStandardInput() {
+    close();
+    fd_ = 0;
+    owned_ = false;
+}
+
+void InputFile::openMemory(const unsigned char *data, std::size_t length) {
+    close();
+    unread_ = {data, data + length};
+    ended_ = true;
+    error_ = 0;
+}
+
+void InputFile::close() {
+    if (owned_) closeFile(fd_);
+    fd_ = -1;
+    owned_ = false;
+}
+
+bool InputFile::refill() {
+    if (ended_ || fd_ < 0) return false;
+    if (buffer_ == nullptr) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+    for (;;) {
+        const long count = readSome(fd_, buffer_.get(), kBufferSize);
+        if (count > 0) {
+            unread_ = {buffer_.get(), buffer_.get() + count};
+            return true;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) error_ = errno != 0 ? errno : EIO;
+        ended_ = true;
+        return false;
+    }
+}
+
+}  // namespace scan

@@ -1,0 +1,381 @@
+#include "records/lyrics.h"
+
+#include "records/number_format.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scan {
+
+namespace {
+
+constexpr int kTextType = 0x01;
+constexpr int kTrackNameType = 0x03;
+constexpr int kLyricType = 0x05;
+
+bool startsWith(const TextEvent &event, const char *prefix) {
+    for (std::size_t i = 0; prefix[i] != '\0'; ++i)
+        if (i >= event.length || event.data[i] != static_cast<unsigned char>(prefix[i])) return false;
+    return true;
+}
+
+// How a file's lyrics end their lines. Files that use a lone CR and a lone
+// LF both mean two things by them: CR ends a line, LF begins a verse. A file
+// that ends its lines with one kind only (LF, CR or CR LF) ends a line with
+// each, and leaves a line empty for a verse.
+enum class LineEnds { CrLineLfVerse, EachEndsALine };
+
+// Joins syllables into lines. A break is only noted when asked for, and
+// made when the next character comes: so breaks in a row count once, the
+// stronger one winning, and none is made before the first word or after
+// the last. Empty lines are held back the same way, so that two never
+// follow each other and none ends the lyrics.
+class LineJoiner {
+public:
+    LineJoiner(Output &out, LineEnds ends, const LyricsStyle &style, const std::string &title)
+        : out_(out), ends_(ends), style_(style), title_(title) {}
+
+    // The syllable whose text comes next.
+    void startSyllable(const TextEvent &event) {
+        track_ = event.track;
+        tick_ = event.tick;
+        tagged_ = false;
+    }
+    void lineBreak() {
+        if (pending_ == Break::None) pending_ = Break::Line;
+    }
+    void paragraphBreak() { pending_ = Break::Paragraph; }
+
+    void append(std::string_view text) {
+        for (char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            const bool afterCr = afterCr_;
+            afterCr_ = c == '\r';
+            if (c == '\r' || (c == '\n' && !afterCr)) {
+                lineEnd(c);
+            } else if (c == '\n') {
+                // The LF of a CR LF: the CR has ended the line.
+            } else if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+                // Other control characters are dropped: plain text only.
+            } else {
+                if (pending_ != Break::None) {
+                    emit();
+                    if (pending_ == Break::Paragraph) emptyLine();
+                    pending_ = Break::None;
+                }
+                endsInARow_ = 0;
+                put(c);
+            }
+        }
+    }
+
+    void finish() { emit(); }
+
+private:
+    enum class Break { None, Line, Paragraph };
+    // Where a syllable's text begins in the line, and the syllable's tick.
+    struct Tag {
+        std::size_t at;
+        std::uint32_t track;
+        std::int64_t tick;
+    };
+
+    void lineEnd(char c) {
+        if (ends_ == LineEnds::CrLineLfVerse) {
+            if (c == '\r') {
+                lineBreak();
+            } else {
+                paragraphBreak();
+            }
+            return;
+        }
+        // The second line end in a row leaves an empty line: a verse.
+        if (++endsInARow_ == 1) {
+            lineBreak();
+        } else {
+            paragraphBreak();
+        }
+    }
+
+    // Only the tags that are written are kept: without times none, with the
+    // lines' times the first of each line. `at` is from the line's start.
+    void tag(std::size_t at) {
+        tagged_ = true;
+        if (style_.times == LyricsStyle::Times::Syllables ||
+            (style_.times == LyricsStyle::Times::Lines && tags_.empty()))
+            tags_.push_back({at, track_, tick_});
+    }
+
+    // A line is written out as it grows, so that a huge syllable needs no
+    // more room than a short one; the spaces after its last other character
+    // are only counted until another character comes, since the line's end
+    // drops them.
+    void put(char c) {
+        if (c == ' ') {
+            ++spaces_;
+            return;
+        }
+        // The syllable's tag stands before its first character but a space.
+        if (!tagged_) tag(flushed_ + line_.size() + spaces_);
+        if (spaces_ > 0) {
+            if (line_.size() + spaces_ > kLineHeld) {
+                writeHeld();
+                flushed_ += spaces_;
+                for (; spaces_ > 0; --spaces_) out_.put(' ');
+            } else {
+                line_.append(spaces_, ' ');
+                spaces_ = 0;
+            }
+        }
+        line_ += c;
+        if (line_.size() >= kLineHeld) writeHeld();
+    }
+
+    void emit() {
+        // The rest of the syllable, if any, begins the next line.
+        tagged_ = false;
+        spaces_ = 0;
+        // A line of spaces alone (or nothing) is empty: line_ holds spaces
+        // only before another character.
+        if (!started_ && line_.empty()) {
+            emptyLine();
+            return;
+        }
+        writeHeld();
+        out_.endRecord();
+        written_ = true;
+        started_ = false;
+        flushed_ = 0;
+        tags_.clear();
+    }
+    void emptyLine() { emptyPending_ = written_; }
+
+    void first() {
+        if (style_.heading) style_.heading();
+        if (style_.times == LyricsStyle::Times::None || title_.empty()) return;
+        out_.put("[ti:");
+        out_.put(title_);
+        out_.put(']');
+        out_.endRecord();
+    }
+
+    // Writes what is held of the line, which holds a character other than a
+    // space, so a tag; first, for a new line, what comes before its text.
+    void writeHeld() {
+        if (!started_) {
+            if (!written_) first();
+            if (emptyPending_) out_.endRecord();
+            emptyPending_ = false;
+            started_ = true;
+            lineTime_ = tags_.empty() ? EventTime{}
+                                      : style_.tempo->at(tags_.front().track, tags_.front().tick);
+            if (lineTime_.defined()) putTime('[', lineTime_, ']');
+            firstTag_ = true;
+        }
+        const std::string_view line = line_;
+        std::size_t from = 0;
+        if (lineTime_.defined() && style_.times == LyricsStyle::Times::Syllables) {
+            // The tags within what is held, each before its syllable's text.
+            std::size_t done = 0;
+            for (; done < tags_.size() && tags_[done].at < flushed_ + line.size(); ++done) {
+                const Tag &tag = tags_[done];
+                out_.put(line.substr(from, tag.at - flushed_ - from));
+                putTime('<', firstTag_ ? lineTime_ : style_.tempo->at(tag.track, tag.tick), '>');
+                firstTag_ = false;
+                from = tag.at - flushed_;
+            }
+            tags_.erase(tags_.begin(), tags_.begin() + static_cast<std::ptrdiff_t>(done));
+        }
+        out_.put(line.substr(from));
+        flushed_ += line_.size();
+        line_.clear();
+    }
+    void putTime(char open, const EventTime &time, char close) {
+        char stamp[40];
+        stamp[0] = open;
+        char *end = formatLrcTime(stamp + 1, time);
+        *end++ = close;
+        out_.put(std::string_view(stamp, static_cast<std::size_t>(end - stamp)));
+    }
+
+    Output &out_;
+    const LineEnds ends_;
+    const LyricsStyle &style_;
+    const std::string &title_;
+    static constexpr std::size_t kLineHeld = 1 << 12;
+
+    std::string line_;        // the line's bytes not yet written
+    std::size_t flushed_ = 0;  // the line's bytes written before them
+    std::size_t spaces_ = 0;   // spaces after them
+    bool started_ = false;     // part of the line is written
+    EventTime lineTime_;       // the time of a started line, when it has one
+    bool firstTag_ = false;    // the line's first tag is still to come
+    std::vector<Tag> tags_;  // of the line, in order, those not yet written
+    Break pending_ = Break::None;
+    bool written_ = false;
+    bool emptyPending_ = false;
+    bool afterCr_ = false;     // the last character was a CR, maybe in the syllable before
+    unsigned endsInARow_ = 0;  // line ends since the last character kept
+    // The current syllable, and whether its text in the line has its tag.
+    std::uint32_t track_ = 0;
+    std::int64_t tick_ = 0;
+    bool tagged_ = false;
+};
+
+// Removes C1 controls (U+0080-U+009F), which a terminal may obey.
+void dropC1(std::string &text) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\xC2' && i + 1 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            ++i;
+            continue;
+        }
+        text[kept++] = text[i];
+    }
+    text.resize(kept);
+}
+
+// A syllable's text after its `/` or `\` mark, if any.
+struct Syllable {
+    const TextEvent &event;
+    char mark;  // '/', '\\' or 0
+    const unsigned char *data;
+    std::size_t length;
+};
+
+Syllable syllableOf(const TextEvent &event) {
+    // The marks are ASCII, tested on the bytes before decoding: in
+    // Shift-JIS, for one, 0x5C may decode to a yen sign.
+    if (event.length > 0 && (event.data[0] == '/' || event.data[0] == '\\'))
+        return {event, static_cast<char>(event.data[0]), event.data + 1, event.length - 1};
+    return {event, 0, event.data, event.length};
+}
+
+// A title as one line: its controls left out, spaces trimmed.
+std::string titleOf(const unsigned char *data, std::size_t length, TextDecoder &decoder) {
+    std::string title;
+    decoder.decode(data, length, title);
+    dropC1(title);
+    std::size_t kept = 0;
+    for (char c : title)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) title[kept++] = c;
+    title.resize(kept);
+    const std::size_t first = title.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return title.substr(first, title.find_last_not_of(' ') + 1 - first);
+}
+
+// Which line ends the syllables use, from their texts.
+class LineEndCount {
+public:
+    void add(const unsigned char *data, std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned char c = data[i];
+            if (c == '\n') {
+                if (!afterCr_) loneLf_ = true;
+            } else if (afterCr_) {
+                loneCr_ = true;
+            }
+            afterCr_ = c == '\r';
+        }
+    }
+    LineEnds ends() const {
+        const bool loneCr = loneCr_ || afterCr_;  // a CR at the very end is lone
+        return loneCr && loneLf_ ? LineEnds::CrLineLfVerse : LineEnds::EachEndsALine;
+    }
+
+private:
+    bool afterCr_ = false;
+    bool loneCr_ = false;
+    bool loneLf_ = false;
+};
+
+// Hands each decoded piece to `take`.
+template <typename Take>
+class PieceSink final : public Utf8Sink {
+public:
+    explicit PieceSink(Take take) : take_(take) {}
+    void take(const char *utf8, std::size_t length) override { take_(std::string_view(utf8, length)); }
+
+private:
+    Take take_;
+};
+
+}  // namespace
+
+void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out) {
+    bool karaoke = false;
+    std::set<std::uint32_t> singing;  // karaoke tracks with an @L or @T text
+    bool lyricTrackFound = false;
+    std::uint32_t lyricTrack = 0;
+    // The title's candidates: the first @T text, the first track's name.
+    std::optional<TextEvent> karaokeTitle;
+    std::optional<TextEvent> trackName;
+    events.forEach([&](const TextEvent &event) {
+        if (event.type == kTextType) {
+            karaoke = karaoke || startsWith(event, "@K");
+            if (startsWith(event, "@L") || startsWith(event, "@T")) singing.insert(event.track);
+            if (!karaokeTitle && startsWith(event, "@T")) karaokeTitle = event;
+        } else if (event.type == kLyricType && !lyricTrackFound) {
+            lyricTrackFound = true;
+            lyricTrack = event.track;
+        } else if (event.type == kTrackNameType && event.track == 0 && !trackName) {
+            trackName = event;
+        }
+    });
+    const auto forEachSyllable = [&](auto visit) {
+        events.forEach([&](const TextEvent &event) {
+            const bool sung = karaoke ? event.type == kTextType && !startsWith(event, "@") &&
+                                            (singing.empty() || singing.count(event.track) != 0)
+                                      : event.type == kLyricType && lyricTrackFound &&
+                                            event.track == lyricTrack;
+            if (sung) visit(syllableOf(event));
+        });
+    };
+
+    // CR and LF are the same bytes in a set that keeps ASCII letters in
+    // place (every set that `auto` picks): then the bytes tell, undecoded.
+    LineEndCount count;
+    PieceSink counting([&](std::string_view piece) {
+        count.add(reinterpret_cast<const unsigned char *>(piece.data()), piece.size());
+    });
+    forEachSyllable([&](const Syllable &syllable) {
+        if (decoder.keepsAsciiLetters()) {
+            count.add(syllable.data, syllable.length);
+        } else {
+            decoder.decodeInSlices(syllable.data, syllable.length, counting);
+        }
+    });
+
+    std::string title;
+    if (style.times != LyricsStyle::Times::None) {
+        if (karaoke && karaokeTitle) {
+            title = titleOf(karaokeTitle->data + 2, karaokeTitle->length - 2, decoder);
+        } else if (trackName) {
+            title = titleOf(trackName->data, trackName->length, decoder);
+        }
+    }
+    LineJoiner joiner(out, count.ends(), style, title);
+    // A syllable is decoded a slice at a time; a piece ends on a character
+    // boundary, so that no C1 control is cut in two.
+    std::string piece;
+    PieceSink joining([&](std::string_view utf8) {
+        piece.assign(utf8.data(), utf8.size());
+        dropC1(piece);
+        joiner.append(piece);
+    });
+    forEachSyllable([&](const Syllable &syllable) {
+        joiner.startSyllable(syllable.event);
+        if (syllable.mark == '/') joiner.lineBreak();
+        if (syllable.mark == '\\') joiner.paragraphBreak();
+        decoder.decodeInSlices(syllable.data, syllable.length, joining);
+    });
+    joiner.finish();
+}
+
+}  // namespace scan

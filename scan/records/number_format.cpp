@@ -1,0 +1,182 @@
+#include "records/number_format.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace scan {
+
+namespace {
+
+// "00" to "99": two digits at a time.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+char *twoDigits(char *out, std::uint32_t value) {
+    std::memcpy(out, &kDigitPairs[2 * value], 2);
+    return out + 2;
+}
+
+// The number of decimal digits of `value`, at least one.
+std::size_t digitCount(std::uint64_t value) {
+    if (value < 100000000) {
+        if (value < 10000) return value < 100 ? (value < 10 ? 1 : 2) : (value < 1000 ? 3 : 4);
+        return value < 1000000 ? (value < 100000 ? 5 : 6) : (value < 10000000 ? 7 : 8);
+    }
+    std::size_t count = 9;
+    for (std::uint64_t bound = 1000000000; count < 20 && value >= bound; bound *= 10) ++count;
+    return count;
+}
+
+// 10^(n - 1) at n, the least number of n digits, for n from 1 to 20; 0 below
+// them and 2^64 - 1 above (2^64 - 1 itself is then counted each time).
+constexpr auto kPowers = [] {
+    std::array<std::uint64_t, 22> powers{};
+    std::uint64_t power = 1;
+    for (std::size_t n = 1; n <= 20; ++n, power *= 10) powers[n] = power;
+    powers[21] = ~std::uint64_t{0};
+    return powers;
+}();
+
+// `value` below 10^8 as eight digits with leading zeros, the first in the
+// lowest byte: the halves, quarters and digits are split in lanes of one
+// word, each by a product in place of a division (exact in these ranges).
+std::uint64_t eightDigits(std::uint32_t value) {
+    const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+    const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Fu;
+    const std::uint64_t quarters = hundreds | ((halves - hundreds * 100) << 16);
+    const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000Fu;
+    const std::uint64_t digits = tens | ((quarters - tens * 10) << 8);
+    return digits | 0x3030303030303030u;
+}
+
+}  // namespace
+
+char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess) {
+    // A branch on the guess, which holds nearly always, lets the processor
+    // place the next field before the value is even known; a count computed
+    // from the value would make every later store of the record (and of the
+    // next) wait for it.
+    std::size_t count = guess.count;
+    if (value < kPowers[count] || value >= kPowers[count + 1]) {
+        count = digitCount(value);
+        guess.count = count;
+    }
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (count <= 8) {
+        // All eight in one store, the leading zeros shifted out; the bytes
+        // past the number are written over by what follows it.
+        const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(value)) >> (8 * (8 - count));
+        std::memcpy(out, &digits, sizeof digits);
+        return out + count;
+    }
+#endif
+    char *at = out + count;
+    // Below 2^32 (nearly always) the divisions by 100 are 32-bit products.
+    while (value > 0xFFFFFFFFu) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    auto small = static_cast<std::uint32_t>(value);
+    while (small >= 100) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * (small % 100)], 2);
+        small /= 100;
+    }
+    if (small >= 10) {
+        std::memcpy(at - 2, &kDigitPairs[2 * small], 2);
+    } else {
+        at[-1] = static_cast<char>('0' + small);
+    }
+    return out + count;
+}
+
+char *formatDecimal(char *out, std::uint64_t value) {
+    DigitGuess guess;
+    return formatDecimal(out, value, guess);
+}
+
+char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess) {
+    if (time.kind == EventTime::Kind::Exact) {
+        // Rounded to whole microseconds from the exact fraction; a tie is
+        // left to the double below, rounded as printf rounds it. A plain
+        // division measured quicker here than an estimate through a double
+        // and its corrections.
+        // The remainder from the quotient: the compiler otherwise divides twice.
+        std::uint64_t micros = time.numerator / time.denominator;
+        const std::uint64_t remainder = time.numerator - micros * time.denominator;
+        const std::uint64_t rest = time.denominator - remainder;  // 2r against d, without overflow
+        if (remainder != rest) {
+            micros += remainder > rest ? 1 : 0;
+            const std::uint64_t whole = micros / 1000000;
+            auto fraction = static_cast<std::uint32_t>(micros % 1000000);
+            out = formatDecimal(out, whole, guess);
+            *out++ = '.';
+            out = twoDigits(out, fraction / 10000);
+            out = twoDigits(out, fraction / 100 % 100);
+            return twoDigits(out, fraction % 100);
+        }
+    }
+    return std::to_chars(out, out + 330, time.seconds(), std::chars_format::fixed, 6).ptr;
+}
+
+char *formatFixed6(char *out, const EventTime &time) {
+    DigitGuess guess;
+    return formatFixed6(out, time, guess);
+}
+
+char *formatShortest(char *out, const EventTime &time) {
+    char *const start = out;
+    out = std::to_chars(out, out + 32, time.seconds()).ptr;
+    bool whole = true;
+    for (const char *at = start; at != out; ++at)
+        if (*at == '.' || *at == 'e' || *at == 'n' || *at == 'i') whole = false;
+    if (whole) {
+        std::memcpy(out, ".0", 2);
+        out += 2;
+    }
+    return out;
+}
+
+char *formatLrcTime(char *out, const EventTime &time) {
+    std::uint64_t minutes = 0;
+    std::uint32_t hundredths = 0;  // within the minute
+    if (time.kind == EventTime::Kind::Exact) {
+        // Rounded down twice, to microseconds and then to hundredths: the same
+        // as rounding the fraction down once, and the product of the
+        // denominator and 10^4 is never formed.
+        const std::uint64_t all = time.numerator / time.denominator / 10000;
+        minutes = all / 6000;
+        hundredths = static_cast<std::uint32_t>(all % 6000);
+    } else {
+        // Past 64 bits of the exact sum: hundredths of seconds may not fit in
+        // 64 bits, so the minutes are split off first.
+        const double seconds = time.seconds() > 0 ? time.seconds() : 0;
+        // (Minutes past 64 bits, a time no file reaches, are written as the
+        // most that 64 bits hold.)
+        const double whole = std::floor(seconds / 60);
+        minutes = ~std::uint64_t{0};
+        if (whole < 18446744073709551616.0) {
+            minutes = static_cast<std::uint64_t>(whole);
+            const double rest = std::floor((seconds - whole * 60) * 100);
+            hundredths = rest <= 0 ? 0 : rest >= 5999 ? 5999 : static_cast<std::uint32_t>(rest);
+        }
+    }
+    if (minutes < 10) *out++ = '0';
+    out = formatDecimal(out, minutes);
+    *out++ = ':';
+    out = twoDigits(out, hundredths / 100);
+    *out++ = '.';
+    return twoDigits(out, hundredths % 100);
+}
+
+}  // namespace scan

@@ -1,0 +1,106 @@
+// The two record formats: tab-separated lines and JSON Lines.
+#pragma once
+
+#include "field_escape.h"
+#include "records/number_format.h"
+#include "records/output.h"
+#include "time/event_time.h"
+#include "decode/text_decoder.h"
+#include "events/text_event.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace scan {
+
+// The most room that a record takes beyond its prefix (label and track),
+// its text, its set's name and its hex digits: a record is written whole in
+// the output's buffer when that and their most fit there, else in slices.
+extern const std::size_t kRecordFieldsMost;
+
+class RecordWriter {
+public:
+    RecordWriter(Output &out, bool json, bool hex) : out_(out), json_(json), hex_(hex) {}
+
+    // A record too large for the output's buffer is escaped into it this
+    // many text bytes at a time.
+    static constexpr std::size_t kTextSlice = 1 << 12;
+
+    // The TSV column names line.
+    void writeHeader();
+    // A new input; `label` as the user named it (bytes as given).
+    void startFile(std::string_view label);
+    // One event, its text already decoded to UTF-8; JSON names `encoding`
+    // as the set it was decoded from.
+    void write(const TextEvent &event, const EventTime &time, std::string_view text,
+               std::string_view encoding);
+    // One event, its text decoded by `decoder` (`scratch` holds the text
+    // decoded where the decoder needs room). JSON names the decoder's set,
+    // or ASCII for a text with no byte above 0x7F.
+    void write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
+               std::string &scratch);
+
+private:
+    // A set of one byte per character: each byte's decoded and escaped form,
+    // so that a text is decoded and escaped in one pass over its bytes.
+    struct ByteEscapes {
+        char text[256][8];
+        unsigned char length[256];
+        // The escaped form of the bytes [from, to) at `at`; returns the end.
+        char *write(char *at, const unsigned char *from, const unsigned char *to) const {
+            for (; from != to; ++from) {
+                std::memcpy(at, text[*from], sizeof text[*from]);
+                at += length[*from];
+            }
+            return at;
+        }
+    };
+    const ByteEscapes &escapesFor(const TextDecoder &decoder);
+    class EscapingSink;
+    // The fields after the prefix, up to the text.
+    char *jsonFields(char *at, const TextEvent &event, const EventTime &time);
+    char *tsvFields(char *at, const TextEvent &event, const EventTime &time);
+    // A record whose text writeText(at) writes whole, in the output's buffer;
+    // false, with nothing written, when the buffer cannot hold it.
+    template <typename WriteText>
+    bool writeWhole(const TextEvent &event, const EventTime &time, std::size_t textMost,
+                    std::string_view encoding, WriteText writeText);
+    // A record too large for the buffer, its text escaped a slice at a time.
+    void writeSliced(const TextEvent &event, const EventTime &time, std::string_view text,
+                     std::string_view encoding);
+    void writeSliced(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
+                     std::string_view encoding);
+    void writeSliced(const TextEvent &event, const EventTime &time, const ByteEscapes &escapes,
+                     std::string_view encoding);
+    void startSliced(const TextEvent &event, const EventTime &time);
+    void endSliced(const TextEvent &event, std::string_view encoding);
+    // A text of any length escaped into the output a slice at a time.
+    void writeEscapedSlices(std::string_view text);
+    void startTrack(std::uint32_t track);
+
+    Output &out_;
+    bool json_;
+    bool hex_;
+    // No track's prefix is made yet: above every track number.
+    static constexpr std::uint64_t kNoTrack = std::uint64_t{1} << 32;
+
+    std::string label_;  // escaped once per file, with the separator after it
+    // label_, the track and the separator after it, made when the track changes.
+    std::string prefix_;
+    std::uint64_t prefixTrack_ = kNoTrack;
+    char prefixBlock_[64] = {};  // a short prefix_, for a copy of fixed size
+    DigitGuess tickDigits_;      // the last record's, tried first
+    DigitGuess secondsDigits_;   // of the whole seconds
+    // Per decoder of the run (they live as long as the run): its escapes.
+    std::vector<std::pair<const TextDecoder *, std::unique_ptr<ByteEscapes>>> escapes_;
+    // The last one used, for a look-up without the vector's loads.
+    const TextDecoder *lastDecoder_ = nullptr;
+    const ByteEscapes *lastEscapes_ = nullptr;
+};
+
+}  // namespace scan

@@ -1,0 +1,27 @@
+// What a scan is asked for: the records' form, the types listed, the
+// character set and the reading of running status.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace scan {
+
+struct ScanSettings {
+    enum class Format { Tsv, Json, Lyrics, Lrc };
+    Format format = Format::Tsv;
+    bool lrcWords = false;  // --lrc=words: each syllable's time too
+    bool hex = false;
+    bool header = false;
+    bool summary = false;  // one record per input instead of its events
+    std::array<bool, 16> types{};  // by meta type; index 0 unused
+    std::string encoding = "auto";
+    // With "auto": the sets it prefers, from `-e auto:SET,SET...`.
+    std::vector<std::string> preferred;
+    // Running status ends at meta-events and sysex, as the reader's default
+    // has it; otherwise it goes on across them, as players read files.
+    bool strict = false;
+};
+
+}  // namespace scan
