@@ -276,10 +276,13 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     }
     if (holdingNow_ && !out_.failed()) writeHeld();
     // The set of the listed texts, named as their records name it: seven-bit
-    // texts are ASCII in any set that reads them as themselves.
+    // texts are ASCII in any set that reads them as themselves; no texts,
+    // no set.
     if (settings_.summary) {
         if (autoEncoding_) chosen_ = &auto_.settle(held_);
-        summary_.encoding = highBytes_ || !chosen_->keepsAscii() ? chosen_->name() : std::string("ASCII");
+        summary_.encoding = summary_.texts == 0                   ? std::string()
+                            : highBytes_ || !chosen_->keepsAscii() ? chosen_->name()
+                                                                   : std::string("ASCII");
     }
     held_.clear();
     // What the reader left of the last block stays with the input (standard

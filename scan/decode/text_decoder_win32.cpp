@@ -1,6 +1,7 @@
 // Decoding with the Win32 code-page functions. A name is found in a short
 // table of common spellings, or as cpNNN / windows-NNN / ibmNNN / a bare
 // number; the code page must be installed.
+#include "decode/charset_names.h"
 #include "decode/text_decoder.h"
 #include "utf8.h"
 
@@ -54,6 +55,7 @@ UINT numberAfter(const std::string &name, std::string_view prefix) {
 }
 
 UINT codePageOf(const std::string &spelled) {
+    if (const CharsetName *known = findCharset(spelled)) return known->codePage;
     const std::string name = lower(spelled);
     for (const NamedPage &entry : kNames)
         if (entry.name == name) return entry.codePage;
@@ -132,11 +134,13 @@ TextDecoder::TextDecoder() : name_("UTF-8"), converter_(std::make_unique<Convert
 TextDecoder::~TextDecoder() = default;
 
 bool TextDecoder::open(const std::string &name) {
-    const UINT page = codePageOf(name);
+    UINT page = codePageOf(name);
+    if (page == 1200) page = CP_UTF8;  // UTF-16 by its byte-order mark, decoded here
     if (page == 0 || (page != CP_UTF8 && IsValidCodePage(page) == 0)) return false;
     converter_->codePage = page;
+    opened(name);
     utf8_ = page == CP_UTF8;
-    name_ = utf8_ ? "UTF-8" : name;
+    if (utf8_ && !utf16Bom_) name_ = "UTF-8";
     // Every Windows code page that this table reaches keeps ASCII in place
     // except the EBCDIC ones, which a bare number could still name.
     asciiCompatible_ = true;

@@ -20,6 +20,7 @@ import argparse
 import json
 import subprocess
 import sys
+import unicodedata
 from collections import defaultdict
 from pathlib import Path
 
@@ -46,6 +47,12 @@ for name in ("IsLove", "Nirvana - Mr. Moustache", "TakeABow", "WaitVain", "addam
 # Every other such file of the corpus is English, French, German, Italian,
 # Spanish or Portuguese, most of them a copyright sign alone.
 DEFAULT = ("Western", ["cp1252"])
+
+
+def read(raw, codec):
+    """The text as midiscan should write it in `codec`: NFC, no leading
+    byte-order mark."""
+    return unicodedata.normalize("NFC", raw.decode(codec, "replace").removeprefix("\ufeff"))
 
 
 def main():
@@ -82,8 +89,7 @@ def main():
         if label is None:
             continue
         language, sets = label
-        right = any(all(raw.decode(codec, "replace") == text for raw, text in texts)
-                    for codec in sets)
+        right = any(all(read(raw, codec) == text for raw, text in texts) for codec in sets)
         totals[language][0] += right
         totals[language][1] += 1
         if not right:

@@ -203,16 +203,17 @@ const ScanCase kFormatCases[] = {
     // such a text is decoded, and named by its set rather than as ASCII.
     {"SevenBitStatefulSet", file(1, 96, {text(0, 3, "\x1b$BF|K\\\x1b(B")}), {"-e", "iso-2022-jp", "--json"},
      "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":3,\"kind\":\"track_name\","
-     "\"text\":\"日本\",\"encoding\":\"iso-2022-jp\"}\n"},
+     "\"text\":\"日本\",\"encoding\":\"ISO-2022-JP\"}\n"},
 #endif
     {"ExplicitLatin1IsLossless", file(1, 96, {text(0, 1, "\xC3\xA9\x80\xFF")}), {"-e", "latin1"},
      "F\t0\t0\t0.000000\ttext\tÃ©\\u0080ÿ\n"},
     {"InvalidInTheChosenSet", file(1, 96, {text(0, 1, "a\x81"), text(0, 1, "\xE9")}),
      {"--encoding", "utf-8"}, "F\t0\t0\t0.000000\ttext\ta\xEF\xBF\xBD\nF\t1\t0\t0.000000\ttext\t\xEF\xBF\xBD\n"},
-    // A text that begins like a UTF-16 byte order mark: the detector names
-    // UTF-16, which keeps no ASCII, so a set that does reads the file.
+    // A text that begins like a UTF-16 byte order mark, but of an odd
+    // length: not UTF-16 (which the detector names), so a set that keeps
+    // ASCII reads the file; the three bytes say little of which.
     {"ByteOrderMarkKeepsAsciiTexts", file(1, 96, {text(0, 15, "fifteen") + meta(0, 1, hex("fe ff ff"))}),
-     {}, "F\t0\t0\t0.000000\tmeta_0f\tfifteen\nF\t0\t0\t0.000000\ttext\tюяя\n"},
+     {}, "F\t0\t0\t0.000000\tmeta_0f\tfifteen\nF\t0\t0\t0.000000\ttext\tž’’\n"},
     {"ShiftJisCutShort", file(1, 96, {text(0, 1, "\x82\xA0\x82")}), {"-e", "shift_jis"},
      std::string("F\t0\t0\t0.000000\ttext\tあ") + kCutShortInShiftJis + "\n"},
 };
@@ -270,38 +271,38 @@ struct AutoCase {
 
 const AutoCase kAutoCases[] = {
     // DƯ ÂM / Tình em còn mãi / NGƯỜI ĐI XA: combining marks after letters, not windows-1252's "DÝ ÂM"
-    {"VietnameseSeveral", "WINDOWS-1258", false,
+    {"VietnameseSeveral", "windows-1258", false,
         {"44 dd 20 c2 4d",
         "54 69 cc 6e 68 20 65 6d 20 63 6f cc 6e 20 6d 61 de 69",
         "4e 47 dd d5 cc 49 20 d0 49 20 58 41"}},
     // Hà Nội mùa thu
-    {"VietnameseOne", "WINDOWS-1258", false,
+    {"VietnameseOne", "windows-1258", false,
         {"48 e0 20 4e f4 f2 69 20 6d f9 61 20 74 68 75"}},
     // you’re the one: 0x92 as an apostrophe, not Mac Roman's "youíre"
-    {"EnglishApostrophe", "WINDOWS-1252", false,
+    {"EnglishApostrophe", "windows-1252", false,
         {"79 6f 75 92 72 65 20 74 68 65 20 6f 6e 65"}},
     // Ténor: not IBM 850's "TÚnor"
-    {"FrenchOne", "WINDOWS-1252", false,
+    {"FrenchOne", "windows-1252", false,
         {"54 e9 6e 6f 72"}},
     // さくら さくら / やよいの そらは / 桜の花
-    {"JapaneseSeveral", "CP932", false,
+    {"JapaneseSeveral", "Shift_JIS", false,
         {"82 b3 82 ad 82 e7 20 82 b3 82 ad 82 e7",
         "82 e2 82 e6 82 a2 82 cc 20 82 bb 82 e7 82 cd",
         "8d f7 82 cc 89 d4"}},
     // 夜空ノムコウ
-    {"JapaneseOne", "CP932", false,
+    {"JapaneseOne", "Shift_JIS", false,
         {"96 e9 8b f3 83 6d 83 80 83 52 83 45"}},
     // 遊樂場
-    {"ChineseTraditionalShort", "CP950", false,
+    {"ChineseTraditionalShort", "Big5", false,
         {"b9 43 bc d6 b3 f5"}},
     // 五弟
-    {"ChineseTwoCharacters", "CP950", false,
+    {"ChineseTwoCharacters", "Big5", false,
         {"a4 ad a7 cc"}},
     // 月亮代表我的心
-    {"ChineseSimplifiedShort", "GBK", false,
+    {"ChineseSimplifiedShort", "GB18030", false,
         {"d4 c2 c1 c1 b4 fa b1 ed ce d2 b5 c4 d0 c4"}},
     // 아리랑 아리랑 아라리요 / 아리랑 고개로 넘어간다: Hangul reads as common hanzi in Big5 as well: the detector tells them apart
-    {"KoreanSeveral", "CP949", true,
+    {"KoreanSeveral", "EUC-KR", true,
         {"be c6 b8 ae b6 fb 20 be c6 b8 ae b6 fb 20 be c6 b6 f3 b8 ae bf e4",
         "be c6 b8 ae b6 fb 20 b0 ed b0 b3 b7 ce 20 b3 d1 be ee b0 a3 b4 d9"}},
     // Fläche: not "Fl„che"
@@ -311,7 +312,7 @@ const AutoCase kAutoCases[] = {
     {"DosFrench", "IBM437", false,
         {"52 61 70 68 61 89 6c"}},
     // Калинка, калинка моя / В саду ягода малинка
-    {"RussianSeveral", "WINDOWS-1251", false,
+    {"RussianSeveral", "windows-1251", false,
         {"ca e0 eb e8 ed ea e0 2c 20 ea e0 eb e8 ed ea e0 20 ec ee ff",
         "c2 20 f1 e0 e4 f3 20 ff e3 ee e4 e0 20 ec e0 eb e8 ed ea e0"}},
     // the same in KOI8-R
@@ -323,13 +324,13 @@ const AutoCase kAutoCases[] = {
         {"8a a0 ab a8 ad aa a0 2c 20 aa a0 ab a8 ad aa a0 20 ac ae ef",
         "82 20 e1 a0 a4 e3 20 ef a3 ae a4 a0 20 ac a0 ab a8 ad aa a0"}},
     // Τα παιδιά του Πειραιά
-    {"GreekOne", "WINDOWS-1253", false,
+    {"GreekOne", "windows-1253", false,
         {"d4 e1 20 f0 e1 e9 e4 e9 dc 20 f4 ef f5 20 d0 e5 e9 f1 e1 e9 dc"}},
     // Şarkı söyle
-    {"TurkishOne", "WINDOWS-1254", false,
+    {"TurkishOne", "windows-1254", false,
         {"de 61 72 6b fd 20 73 f6 79 6c 65"}},
     // Łódź w nocy
-    {"PolishOne", "WINDOWS-1250", false,
+    {"PolishOne", "windows-1250", false,
         {"a3 f3 64 9f 20 77 20 6e 6f 63 79"}},
 };
 
@@ -357,7 +358,7 @@ TEST_P(ScanAutoTest, NamesTheSetThatReadsRight) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScanAutoTest, ::testing::ValuesIn(kAutoCases), caseName<AutoCase>);
 
 // Each record names its own text's set: ASCII for a text with no byte above
-// 0x7F, whatever the file's set; a named set as the user spelled it; a set
+// 0x7F, whatever the file's set; a named set in its one spelling; a set
 // that `auto:` prefers ahead of one that reads the same.
 TEST(ScanEncodingTest, EachRecordNamesItsSet) {
     const std::string path = writeScratchFile(
@@ -368,12 +369,12 @@ TEST(ScanEncodingTest, EachRecordNamesItsSet) {
         const char *lyric;
     };
     const Case cases[] = {
-        {{}, "ASCII", "WINDOWS-1251"},
-        {{"-e", "latin1"}, "ASCII", "latin1"},
+        {{}, "ASCII", "windows-1251"},
+        {{"-e", "latin1"}, "ASCII", "ISO-8859-1"},
         {{"-e", "utf8"}, "ASCII", "UTF-8"},
-        // Preferred, as spelled: windows-1258 reads these bytes as Latin
-        // letters run together, so the next preference is taken.
-        {{"-e", "auto:windows-1258,cp1251"}, "ASCII", "cp1251"},
+        // Preferred: windows-1258 reads these bytes as Latin letters run
+        // together, so the next preference is taken, in its one spelling.
+        {{"-e", "auto:windows-1258,cp1251"}, "ASCII", "windows-1251"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = {"--json"};
@@ -410,7 +411,7 @@ TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
         const bool settledBefore = filler == kSample;
         EXPECT_NE(std::string::npos,
                   result.out.find(settledBefore ? "\"text\":\"\xEF\xBF\xBDt\xEF\xBF\xBD\",\"encoding\":\"UTF-8\""
-                                                : "\"text\":\"été\",\"encoding\":\"WINDOWS-1252\""))
+                                                : "\"text\":\"été\",\"encoding\":\"windows-1252\""))
             << result.out;
     }
 }
