@@ -18,7 +18,7 @@ constexpr std::size_t kWeighedSize = std::size_t{1} << 13;
 // The most bytes of its ASCII texts: they tell the file's language (the
 // Italian words of a lyric whose few accented syllables could be
 // Vietnamese), the same in every set.
-constexpr std::size_t kAsciiWeighedSize = std::size_t{1} << 10;
+constexpr std::size_t kAsciiWeighedSize = std::size_t{1} << 9;
 
 constexpr std::size_t kLanguagesMost = 8;
 using Languages = std::array<std::string_view, kLanguagesMost>;
@@ -108,6 +108,23 @@ std::string detectorSet(const std::string &guess) {
 }
 
 constexpr bool isControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// The words of `text` (UTF-8) with a character above ASCII, a space apart.
+std::string wordsAboveAscii(const std::string &text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        bool above = false;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\n' && text[end] != '\t') {
+            above = above || static_cast<unsigned char>(text[end]) >= 0x80;
+            ++end;
+        }
+        if (above) out.append(text, start, end - start) += ' ';
+        start = end + 1;
+    }
+    return out;
+}
 
 bool hasJisShift(const unsigned char *data, std::size_t length) {
     for (std::size_t i = 0; i + 2 < length; ++i)
@@ -288,14 +305,14 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
     struct Found {
         const std::string *decoded;
         Language language;
-        long cost;
+        long cost;  // of the decoded sample alone
     };
     std::vector<Found> found;
     auto costOf = [&](const std::string &decoded, const Language &language) {
         for (const Found &f : found)
             if (f.language.kind == language.kind && f.language.table == language.table && *f.decoded == decoded)
                 return f.cost;
-        const long cost = languageCost(language, decoded) + asciiCost(language);
+        const long cost = languageCost(language, decoded);
         found.push_back({&decoded, language, cost});
         return cost;
     };
@@ -311,7 +328,7 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         c.decoder->decode(bytes, sample.size(), decoded);
         long best = -1;
         auto weigh = [&](const Language &language) {
-            const long cost = costOf(decoded, language);
+            const long cost = costOf(decoded, language) + asciiCost(language);
             if (best < 0 || cost < best) best = cost;
         };
         if (c.languages != nullptr) {
@@ -336,12 +353,37 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         (best == nullptr ||
          bestSeldom->cost + kSeldomMargin + static_cast<long>(above7F) <= best->cost))
         best = bestSeldom;
-    // The same texts in a set that more files are written in: that set
-    // (which language the ASCII texts are in says nothing of the set then).
-    for (const Candidate &c : candidates)
-        if (best != nullptr && c.decoder != nullptr && !c.seldom && c.prior < best->prior &&
-            c.decoded == best->decoded)
-            best = &c;
+    // The same texts in another set: which language their ASCII words are
+    // in says nothing of the set then (romaji reads like Estonian), nor does
+    // the detector's guess, so their words above ASCII alone choose, with
+    // the sets' priors.
+    if (best != nullptr) {
+        const std::string words = wordsAboveAscii(best->decoded);
+        const Candidate *chosen = nullptr;
+        long chosenCost = 0;
+        for (const Candidate &c : candidates) {
+            if (c.decoder == nullptr || c.seldom || c.decoded != best->decoded) continue;
+            long cost = -1;
+            auto weigh = [&](const Language &language) {
+                const long wordsCost = languageCost(language, words);
+                if (cost < 0 || wordsCost < cost) cost = wordsCost;
+            };
+            if (c.languages != nullptr) {
+                for (std::string_view code : *c.languages) {
+                    Language language;
+                    if (!code.empty() && findLanguage(code, language)) weigh(language);
+                }
+            } else {
+                for (std::size_t i = 0; i < allCount; ++i) weigh(all[i]);
+            }
+            cost += c.prior;  // the detector's guess says nothing between two such
+            if (chosen == nullptr || cost < chosenCost) {
+                chosen = &c;
+                chosenCost = cost;
+            }
+        }
+        if (chosen != nullptr) best = chosen;
+    }
     chosen_ = best != nullptr ? best->decoder : decoderFor("windows-1252");
     return *chosen_;
 }

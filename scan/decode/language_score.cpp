@@ -122,12 +122,18 @@ const std::vector<std::uint8_t> &directLetters(const LanguageTable &table) {
     return all[static_cast<std::size_t>(&table - kLanguageTables)];
 }
 
-const AlphabetLetter *findLetter(const LanguageTable &table, char32_t code) {
-    const std::size_t slot = directSlot(code);
-    if (slot >= kDirectSlots || table.letterCount >= 255) return searchLetter(table, code);
-    const std::uint8_t at = directLetters(table)[slot];
-    return at == 0 ? nullptr : &table.letters[at - 1];
-}
+// A table's letters with their direct slots, looked up once per text.
+struct Letters {
+    const LanguageTable &table;
+    const std::uint8_t *direct;
+    explicit Letters(const LanguageTable &of) : table(of), direct(directLetters(of).data()) {}
+    const AlphabetLetter *find(char32_t code) const {
+        const std::size_t slot = directSlot(code);
+        if (slot >= kDirectSlots || table.letterCount >= 255) return searchLetter(table, code);
+        const std::uint8_t at = direct[slot];
+        return at == 0 ? nullptr : &table.letters[at - 1];
+    }
+};
 
 long pairCost(const LanguageTable &table, std::size_t row, std::size_t column) {
     return static_cast<unsigned char>(table.costs[row * table.size + column]) - 0x60;
@@ -189,6 +195,8 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
     const auto *end = p + utf8.size();
     const LanguageTable &borrowed = english();
+    const Letters borrowedLetters(borrowed);
+    const Letters ownLetters(language != nullptr ? *language : borrowed);
     long total = 0;
     Last last;
     WordScript line = WordScript::None;
@@ -215,11 +223,11 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
         const AlphabetLetter *letter = nullptr;
         const LanguageTable *table = nullptr;
         if (language != nullptr && code >= 'A') {
-            letter = findLetter(*language, code);
+            letter = ownLetters.find(code);
             table = language;
         }
         const AlphabetLetter *englishLetter =
-            code < 0x80 && isAsciiLetter(code) ? findLetter(borrowed, code) : nullptr;
+            code < 0x80 && isAsciiLetter(code) ? borrowedLetters.find(code) : nullptr;
         if (letter == nullptr && englishLetter != nullptr) {
             letter = englishLetter;
             table = &borrowed;
