@@ -66,24 +66,57 @@ UINT codePageOf(const std::string &spelled) {
     return 0;
 }
 
-// Appends `length` bytes in `page`, decoded, to `out`. Windows puts its own
-// replacement in for an invalid sequence: U+FFFD for most pages, a page's
-// default character for some.
-void appendConverted(UINT page, const char *in, std::size_t length, std::string &out) {
+void appendWide(const wchar_t *wide, int wideLength, std::string &out) {
+    const int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(utf8Length));
+    WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, &out[start], utf8Length, nullptr, nullptr);
+}
+
+// Pages that take no MB_ERR_INVALID_CHARS (the stateful ones, UTF-7).
+bool takesStrictFlag(UINT page) {
+    return !(page >= 50220 && page <= 50229) && page != 52936 && page != 65000 &&
+           !(page >= 57002 && page <= 57011) && page != 42;
+}
+
+// Appends `length` bytes in `page`, decoded, to `out`. An invalid sequence
+// becomes U+FFFD, as in iconv's decoding (Windows itself puts a page's
+// default character, '?', in for one in some pages): where the text is not
+// valid whole, it is decoded a character at a time, the shortest sequence
+// that decodes taken, up to `maxCharSize` bytes.
+void appendConverted(UINT page, UINT maxCharSize, const char *in, std::size_t length, std::string &out) {
     const int inLength = static_cast<int>(std::min<std::size_t>(length, 0x7FFFFFFF));
-    const int wideLength = MultiByteToWideChar(page, 0, in, inLength, nullptr, 0);
-    if (wideLength <= 0) {
+    const DWORD flags = takesStrictFlag(page) ? MB_ERR_INVALID_CHARS : 0;
+    const int wideLength = MultiByteToWideChar(page, flags, in, inLength, nullptr, 0);
+    if (wideLength > 0) {
+        std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+        MultiByteToWideChar(page, flags, in, inLength, &wide[0], wideLength);
+        appendWide(wide.data(), wideLength, out);
+        return;
+    }
+    if (flags == 0) {
         out += kReplacement;
         return;
     }
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(page, 0, in, inLength, &wide[0], wideLength);
-    const int utf8Length =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(utf8Length));
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &out[start], utf8Length, nullptr,
-                        nullptr);
+    wchar_t wide[4];
+    for (int at = 0; at < inLength;) {
+        int step = 0;
+        int written = 0;
+        for (int size = 1; size <= static_cast<int>(maxCharSize) && at + size <= inLength; ++size) {
+            written = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, in + at, size, wide, 4);
+            if (written > 0) {
+                step = size;
+                break;
+            }
+        }
+        if (step == 0) {
+            out += kReplacement;
+            ++at;
+            continue;
+        }
+        appendWide(wide, written, out);
+        at += step;
+    }
 }
 
 constexpr UINT kGb18030 = 54936;
@@ -153,7 +186,7 @@ bool TextDecoder::open(const std::string &name) {
     for (std::string_view shift : kShiftProbes) {
         if (!asciiCompatible_ || utf8_) break;
         std::string check;
-        appendConverted(page, shift.data(), shift.size(), check);
+        appendConverted(page, 4, shift.data(), shift.size(), check);
         asciiCompatible_ = check == shift;
     }
     CPINFO info{};
@@ -164,7 +197,7 @@ bool TextDecoder::open(const std::string &name) {
 void TextDecoder::decodeInSet(const unsigned char *data, std::size_t length, std::string &out) {
     // An empty text in a set that moves ASCII (EBCDIC) is still empty.
     if (length == 0) return;
-    appendConverted(converter_->codePage, reinterpret_cast<const char *>(data), length, out);
+    appendConverted(converter_->codePage, converter_->maxCharSize, reinterpret_cast<const char *>(data), length, out);
 }
 
 void TextDecoder::convertInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink) {
@@ -181,7 +214,8 @@ void TextDecoder::convertInSlices(const unsigned char *data, std::size_t length,
             if (to == from) to = length;
         }
         piece.clear();
-        appendConverted(converter.codePage, reinterpret_cast<const char *>(data) + from, to - from, piece);
+        appendConverted(converter.codePage, converter.maxCharSize, reinterpret_cast<const char *>(data) + from, to - from,
+                        piece);
         sink.take(piece.data(), piece.size());
         from = to;
     }

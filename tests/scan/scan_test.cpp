@@ -198,6 +198,28 @@ const ScanCase kFormatCases[] = {
     {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "F\t0\t0\t0.000000\tlyric\tdéjà vu\n"},
     {"Windows1252", file(1, 96, {text(0, 3, "Caf\xE9 cr\xE8me, \x93quoted\x94")}), {},
      "F\t0\t0\t0.000000\ttrack_name\tCafé crème, “quoted”\n"},
+    // Texts as people search them: NFC (a letter and its accents as one
+    // character), whatever the set wrote; a leading byte-order mark dropped,
+    // one inside a text kept.
+    {"Utf8DecomposedComposed", file(1, 96, {text(0, 3, "Ngu\xCC\x9Bo\xCC\x9B\xCC\x80i")}), {},
+     "F\t0\t0\t0.000000\ttrack_name\tNgười\n"},
+    {"Windows1258MarksComposed", file(1, 96, {text(0, 3, "Ng\xFD\xF5\xCCi \xF5i")}), {"-e", "cp1258"},
+     "F\t0\t0\t0.000000\ttrack_name\tNgười ơi\n"},
+    {"Utf8ByteOrderMarkDropped", file(1, 96, {text(0, 3, "\xEF\xBB\xBF" "Fr\xC3\xA8re") + text(0, 1, "\xEF\xBB\xBF" "plain")}),
+     {}, "F\t0\t0\t0.000000\ttrack_name\tFrère\nF\t0\t0\t0.000000\ttext\tplain\n"},
+    {"Utf8ByteOrderMarkNamed", file(1, 96, {text(0, 3, "\xEF\xBB\xBF" "a\xEF\xBB\xBF")}), {"-e", "utf-8"},
+     "F\t0\t0\t0.000000\ttrack_name\ta\xEF\xBB\xBF\n"},
+    // UTF-16 by its byte-order mark, in either byte order, beside ASCII texts.
+    {"Utf16ByItsMark",
+     file(1, 96, {text(0, 3, "Piano") + meta(0, 5, hex("ff fe 4b 00 e9 00 1f 04")) +
+                  meta(0, 5, hex("fe ff 04 1f 00 21"))}),
+     {"--json"},
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":3,\"kind\":\"track_name\","
+     "\"text\":\"Piano\",\"encoding\":\"ASCII\"}\n"
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":5,\"kind\":\"lyric\","
+     "\"text\":\"KéП\",\"encoding\":\"UTF-16\"}\n"
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":5,\"kind\":\"lyric\","
+     "\"text\":\"П!\",\"encoding\":\"UTF-16\"}\n"},
 #if !defined(_WIN32)
     // A stateful set reads a text of seven-bit bytes as other characters:
     // such a text is decoded, and named by its set rather than as ASCII.
@@ -356,6 +378,83 @@ TEST_P(ScanAutoTest, NamesTheSetThatReadsRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanAutoTest, ::testing::ValuesIn(kAutoCases), caseName<AutoCase>);
+
+// The pairs of sets that are hardest to tell apart, each text in the set on
+// its line: `auto` reads it right, in NFC, and names that set. They hold
+// without the detector too (Windows has none).
+struct HardPair {
+    const char *name;
+    const char *encoding;
+    const char *bytes;  // hex
+    const char *text;   // UTF-8
+};
+
+const HardPair kHardPairs[] = {
+    // 好一朵美丽的茉莉花，好一朵美丽的茉莉花，芬芳美丽满枝桠，又香又白人人夸，让我来将你摘下，送给别人家: a 51-syllable lyric: not windows-1251
+    {"GbkLyricNotCyrillic", "GB18030", "ba c3 d2 bb b6 e4 c3 c0 c0 f6 b5 c4 dc d4 c0 f2 bb a8 a3 ac ba c3 d2 bb b6 e4 c3 c0 c0 f6 b5 c4 dc d4 c0 f2 bb a8 a3 ac b7 d2 b7 bc c3 c0 c0 f6 c2 fa d6 a6 e8 e2 a3 ac d3 d6 cf e3 d3 d6 b0 d7 c8 cb c8 cb bf e4 a3 ac c8 c3 ce d2 c0 b4 bd ab c4 e3 d5 aa cf c2 a3 ac cb cd b8 f8 b1 f0 c8 cb bc d2", "好一朵美丽的茉莉花，好一朵美丽的茉莉花，芬芳美丽满枝桠，又香又白人人夸，让我来将你摘下，送给别人家"},
+    // 茉莉花: a title: not windows-1256
+    {"GbkTitleNotArabic", "GB18030", "dc d4 c0 f2 bb a8", "茉莉花"},
+    // Άσπρη μέρα: Ά is 0xB6 in ISO-8859-7 (¶ in windows-1253)
+    {"Iso88597NotWindows1253", "ISO-8859-7", "b6 f3 f0 f1 e7 20 ec dd f1 e1", "Άσπρη μέρα"},
+    // Άρνηση: Ά is 0xA2 in windows-1253
+    {"Windows1253NotCyrillic", "windows-1253", "a2 f1 ed e7 f3 e7", "Άρνηση"},
+    // Szőke Tisza, fűzfa: ő and ű: not windows-1252's õ and û
+    {"HungarianNotWindows1252", "windows-1250", "53 7a f5 6b 65 20 54 69 73 7a 61 2c 20 66 fb 7a 66 61", "Szőke Tisza, fűzfa"},
+    // Erdő
+    {"HungarianShort", "windows-1250", "45 72 64 f5", "Erdő"},
+    // 아리랑
+    {"KoreanShortNotBig5", "EUC-KR", "be c6 b8 ae b6 fb", "아리랑"},
+    // 望春風
+    {"Big5ShortNotKorean", "Big5", "b1 e6 ac 4b ad b7", "望春風"},
+    // ふるさと: kana: the same in GB 2312, Japanese all the same
+    {"EucJpKanaNotBig5", "EUC-JP", "a4 d5 a4 eb a4 b5 a4 c8", "ふるさと"},
+    // ช้าง: not Cyrillic
+    {"ThaiShort", "windows-874", "aa e9 d2 a7", "ช้าง"},
+    // ช้าง ช้าง ช้าง น้องเคยเห็นช้างหรือเปล่า
+    {"ThaiLyric", "windows-874", "aa e9 d2 a7 20 aa e9 d2 a7 20 aa e9 d2 a7 20 b9 e9 cd a7 e0 a4 c2 e0 cb e7 b9 aa e9 d2 a7 cb c3 d7 cd e0 bb c5 e8 d2", "ช้าง ช้าง ช้าง น้องเคยเห็นช้างหรือเปล่า"},
+    // Їхав козак за Дунай, є: є ї: KOI8-U, not KOI8-R
+    {"KoiUkrainian", "KOI8-U", "b7 c8 c1 d7 20 cb cf da c1 cb 20 da c1 20 e4 d5 ce c1 ca 2c 20 a4", "Їхав козак за Дунай, є"},
+};
+
+class ScanHardPairTest : public ::testing::TestWithParam<HardPair> {};
+
+TEST_P(ScanHardPairTest, ReadsTheRightSet) {
+    const HardPair &c = GetParam();
+    const std::string path =
+        writeScratchFile(std::string("hard/") + c.name + ".mid", str(file(1, 96, {meta(0, 3, hex(c.bytes))})));
+    const CommandResult result = runMidiscan({"--json", path});
+    EXPECT_EQ(0, result.status);
+    EXPECT_NE(std::string::npos, result.out.find("\"text\":\"" + std::string(c.text) + "\",\"encoding\":\"" +
+                                                 c.encoding + "\""))
+        << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanHardPairTest, ::testing::ValuesIn(kHardPairs), caseName<HardPair>);
+
+// auto:SET takes any set the system knows, a candidate or not: cp874 (a
+// candidate, named in its one spelling), ISO-8859-16 (Romanian's ș, which
+// no candidate reads).
+TEST(ScanEncodingTest, AutoPrefersAnySet) {
+    struct Case {
+        const char *preferred;
+        const char *bytes;
+        const char *text;
+        const char *encoding;
+    };
+    const Case cases[] = {
+        {"auto:cp874", "aa e9 d2 a7", "ช้าง", "windows-874"},
+        {"auto:iso-8859-16", "ba 74 69 69 6e 74 61", "știinta", "ISO-8859-16"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.preferred);
+        const std::string path = writeScratchFile("prefer/f.mid", str(file(1, 96, {meta(0, 3, hex(c.bytes))})));
+        const CommandResult result = runMidiscan({"--json", "-e", c.preferred, path});
+        EXPECT_EQ(0, result.status);
+        EXPECT_NE(std::string::npos, result.out.find("\"text\":\"" + std::string(c.text) + "\",\"encoding\":\"" +
+                                                     c.encoding + "\""))
+            << result.out;
+    }
+}
 
 // Each record names its own text's set: ASCII for a text with no byte above
 // 0x7F, whatever the file's set; a named set in its one spelling; a set
