@@ -169,6 +169,8 @@ TextDecoder::~TextDecoder() = default;
 bool TextDecoder::open(const std::string &name) {
     UINT page = codePageOf(name);
     if (page == 1200) page = CP_UTF8;  // UTF-16 by its byte-order mark, decoded here
+    // GB18030 where the system has it, else GBK, which it extends.
+    if (page == kGb18030 && IsValidCodePage(page) == 0) page = 936;
     if (page == 0 || (page != CP_UTF8 && IsValidCodePage(page) == 0)) return false;
     converter_->codePage = page;
     opened(name);

@@ -14,15 +14,14 @@
 namespace {
 
 // Standard error is a text stream: on Windows its lines end in CR LF.
-// A Shift JIS sequence cut short decodes as U+FFFD, except on Windows, which
-// puts the code page's own default character (U+30FB in 932).
 #if defined(_WIN32)
 constexpr const char *kErrEnd = "\r\n";
-constexpr const char *kCutShortInShiftJis = "・";
 #else
 constexpr const char *kErrEnd = "\n";
-constexpr const char *kCutShortInShiftJis = "\xEF\xBF\xBD";
 #endif
+// A Shift JIS sequence cut short decodes as U+FFFD, on Windows too (whose
+// own conversion would put the code page's default character, U+30FB).
+constexpr const char *kCutShortInShiftJis = "\xEF\xBF\xBD";
 
 Bytes file(int format, int division, std::initializer_list<Bytes> tracks) {
     Bytes out = mthd(format, static_cast<int>(tracks.size()), division);
