@@ -301,34 +301,39 @@ def main():
             print(f"wrong: {file_name} {name} {length}: {pieces} -> {read.get(file_name)}")
 
     parts = ["dev", "held"] if args.part == "all" else [args.part]
-    header = "| set | " + " | ".join(f"{part} {length}" for part in parts for length in LENGTHS) + " |"
-    print(f"Files right of files made, {' / '.join(columns)}; ! where midiscan is under its goal "
-          "(95%, 85% for short) or not ahead of both detectors.\n")
-    print(header)
-    print("|" + " --- |" * (1 + len(parts) * len(LENGTHS)))
-    totals = defaultdict(lambda: [0] * (len(columns) + 1))
+    print(f"Files right, of the files made: {' / '.join(columns)}. "
+          "! where midiscan is under its goal (85% of the titles of 3 to 11 characters, 95% of the "
+          "longer texts) or not ahead of every detector (unless all are right).\n")
+    groups = [("3-11", ("short",)), ("12+", ("medium", "lyric"))]
+    print("| set | " + " | ".join(f"{part} {label}" for part in parts for label, _ in groups) + " |")
+    print("|" + " --- |" * (1 + len(parts) * len(groups)))
+
+    def cell(rows, goal):
+        row = [sum(r[i] for r in rows) for i in range(len(columns) + 1)]
+        if not row[-1]:
+            return "-"
+        ours, count = row[0], row[-1]
+        flag = "" if ours >= goal * count and all(ours > r or ours == count for r in row[1:-1]) else " !"
+        return f"{count}: " + " / ".join(str(v) for v in row[:-1]) + flag
+
     for name, _, _ in SETS + UNICODE_SETS:
         cells = []
         for part in parts:
-            for length in LENGTHS:
-                row = table.get((part, name, length))
-                if not row:
-                    cells.append("-")
-                    continue
-                total = totals[(part, length)]
-                for i, value in enumerate(row):
-                    total[i] += value
-                goal = 0.85 if length == "short" else 0.95
-                ours, count = row[0], row[-1]
-                flag = "" if ours >= goal * count and all(ours > r or ours == count for r in row[1:-1]) else " !"
-                cells.append(f"{count}: " + " / ".join(str(v) for v in row[:-1]) + flag)
+            for label, lengths in groups:
+                rows = [table[(part, name, length)] for length in lengths if (part, name, length) in table]
+                cells.append(cell(rows, 0.85 if label == "3-11" else 0.95))
         print(f"| {name} | " + " | ".join(cells) + " |")
-    cells = []
+    print("\nBy length, every set together: per cent right, " + " / ".join(columns) + ".\n")
+    print("| part | " + " | ".join(LENGTHS) + " |")
+    print("| --- |" + " --- |" * len(LENGTHS))
     for part in parts:
+        cells = []
         for length in LENGTHS:
-            row = totals[(part, length)]
-            cells.append(" / ".join(f"{100 * v / row[-1]:.1f}%" for v in row[:-1]) if row[-1] else "-")
-    print("| all | " + " | ".join(cells) + " |")
+            rows = [row for (p, _, l), row in table.items() if p == part and l == length]
+            total = [sum(r[i] for r in rows) for i in range(len(columns) + 1)]
+            cells.append(f"{total[-1]}: " + " / ".join(f"{100 * v / total[-1]:.1f}%" for v in total[:-1])
+                         if total[-1] else "-")
+        print(f"| {part} | " + " | ".join(cells) + " |")
 
     if args.results:
         Path(args.results).write_text("\n".join(results) + "\n", encoding="utf-8")

@@ -442,7 +442,9 @@ TEST(ScanEncodingTest, AutoPrefersAnySet) {
     };
     const Case cases[] = {
         {"auto:cp874", "aa e9 d2 a7", "ช้าง", "windows-874"},
+#if !defined(_WIN32)  // a code page that Windows (and wine) may lack
         {"auto:iso-8859-16", "ba 74 69 69 6e 74 61", "știinta", "ISO-8859-16"},
+#endif
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.preferred);
