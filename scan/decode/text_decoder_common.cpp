@@ -75,7 +75,9 @@ bool TextDecoder::startsUtf16(const unsigned char *data, std::size_t length) {
 void TextDecoder::decodeUtf16(const unsigned char *data, std::size_t length, std::string &out) {
     const bool little = data[0] == 0xFF;
     auto unit = [&](std::size_t at) -> char32_t {
-        return little ? data[at] | data[at + 1] << 8 : data[at] << 8 | data[at + 1];
+        const char32_t first = data[at];
+        const char32_t second = data[at + 1];
+        return little ? (first | second << 8) : (first << 8 | second);
     };
     auto put = [&](char32_t code) {
         if (code < 0x80) {
