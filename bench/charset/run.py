@@ -279,7 +279,8 @@ def main():
         read = defaultdict(list)
         for line in run.stdout.decode("utf-8").splitlines():
             record = json.loads(line)
-            read[Path(record["file"]).name].append(record["text"])
+            # The file's name alone, whichever separator the system writes.
+            read[record["file"].replace("\\", "/").rsplit("/", 1)[-1]].append(record["text"])
 
     peers = [] if args.no_peers else [("uchardet", Uchardet()), ("ICU", IcuDetector())]
     peers = [(label, peer) for label, peer in peers if peer.lib]

@@ -17,6 +17,9 @@ namespace scan {
 struct TextDecoder::Converter {
     UINT codePage = CP_UTF8;
     UINT maxCharSize = 4;  // the most bytes of one character, from GetCPInfo
+    // ISO-2022-JP where the system lacks its code page (wine): its texts
+    // are put into EUC-JP, the same characters, and decoded in that.
+    bool viaEucJp = false;
 };
 
 namespace {
@@ -120,6 +123,60 @@ void appendConverted(UINT page, UINT maxCharSize, const char *in, std::size_t le
 }
 
 constexpr UINT kGb18030 = 54936;
+constexpr UINT kEucJp = 20932;
+
+// ISO-2022-JP's bytes as EUC-JP's: JIS X 0208 after ESC $ B or ESC $ @ (a
+// pair of bytes 0x21-0x7E, each with its high bit set), half-width kana
+// after ESC ( I (0x8E before each), ASCII or JIS-Roman after ESC ( B or
+// ESC ( J. A pair cut short becomes a byte EUC-JP has not (U+FFFD).
+std::string eucJpOf(const char *in, std::size_t length) {
+    enum class Mode { Ascii, Jis, Kana } mode = Mode::Ascii;
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        if (c == 0x1B && i + 2 < length) {
+            const char first = in[i + 1];
+            const char second = in[i + 2];
+            if (first == '$' && (second == 'B' || second == '@')) mode = Mode::Jis;
+            else if (first == '(' && (second == 'B' || second == 'J')) mode = Mode::Ascii;
+            else if (first == '(' && second == 'I') mode = Mode::Kana;
+            else {
+                out += static_cast<char>(c);
+                continue;
+            }
+            i += 2;
+            continue;
+        }
+        if (mode == Mode::Jis && c >= 0x21 && c <= 0x7E) {
+            const auto next = i + 1 < length ? static_cast<unsigned char>(in[i + 1]) : 0;
+            if (next >= 0x21 && next <= 0x7E) {
+                out += static_cast<char>(c | 0x80);
+                out += static_cast<char>(next | 0x80);
+                ++i;
+            } else {
+                out += '\xFF';
+            }
+            continue;
+        }
+        if (mode == Mode::Kana && c >= 0x21 && c <= 0x5F) {
+            out += '\x8E';
+            out += static_cast<char>(c | 0x80);
+            continue;
+        }
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// appendConverted() through the converter's page, or EUC-JP's.
+void appendIn(const TextDecoder::Converter &converter, const char *in, std::size_t length, std::string &out) {
+    if (!converter.viaEucJp) {
+        appendConverted(converter.codePage, converter.maxCharSize, in, length, out);
+        return;
+    }
+    const std::string euc = eucJpOf(in, length);
+    appendConverted(kEucJp, 3, euc.data(), euc.size(), out);
+}
 
 // Pages whose characters are told apart without state, and in which no byte
 // below 0x30 (controls, space, digits excepted, punctuation) is part of a
@@ -171,8 +228,11 @@ bool TextDecoder::open(const std::string &name) {
     if (page == 1200) page = CP_UTF8;  // UTF-16 by its byte-order mark, decoded here
     // GB18030 where the system has it, else GBK, which it extends.
     if (page == kGb18030 && IsValidCodePage(page) == 0) page = 936;
+    const bool viaEucJp = page >= 50220 && page <= 50222 && IsValidCodePage(page) == 0 && IsValidCodePage(kEucJp) != 0;
+    if (viaEucJp) page = kEucJp;
     if (page == 0 || (page != CP_UTF8 && IsValidCodePage(page) == 0)) return false;
     converter_->codePage = page;
+    converter_->viaEucJp = viaEucJp;
     opened(name);
     utf8_ = page == CP_UTF8;
     if (utf8_ && !utf16Bom_) name_ = "UTF-8";
@@ -188,7 +248,7 @@ bool TextDecoder::open(const std::string &name) {
     for (std::string_view shift : kShiftProbes) {
         if (!asciiCompatible_ || utf8_) break;
         std::string check;
-        appendConverted(page, 4, shift.data(), shift.size(), check);
+        appendIn(*converter_, shift.data(), shift.size(), check);
         asciiCompatible_ = check == shift;
     }
     CPINFO info{};
@@ -199,7 +259,7 @@ bool TextDecoder::open(const std::string &name) {
 void TextDecoder::decodeInSet(const unsigned char *data, std::size_t length, std::string &out) {
     // An empty text in a set that moves ASCII (EBCDIC) is still empty.
     if (length == 0) return;
-    appendConverted(converter_->codePage, converter_->maxCharSize, reinterpret_cast<const char *>(data), length, out);
+    appendIn(*converter_, reinterpret_cast<const char *>(data), length, out);
 }
 
 void TextDecoder::convertInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink) {
@@ -211,13 +271,12 @@ void TextDecoder::convertInSlices(const unsigned char *data, std::size_t length,
     std::size_t from = 0;
     while (from < length) {
         std::size_t to = length;
-        if (stateless(converter) && length - from > kSliceBytes) {
+        if (stateless(converter) && !converter.viaEucJp && length - from > kSliceBytes) {
             to = cutBefore(converter, data, from, from + kSliceBytes);
             if (to == from) to = length;
         }
         piece.clear();
-        appendConverted(converter.codePage, converter.maxCharSize, reinterpret_cast<const char *>(data) + from, to - from,
-                        piece);
+        appendIn(converter, reinterpret_cast<const char *>(data) + from, to - from, piece);
         sink.take(piece.data(), piece.size());
         from = to;
     }
