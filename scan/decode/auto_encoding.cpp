@@ -262,8 +262,9 @@ TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also)
 TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &ascii) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(sample.data());
     std::vector<Candidate> candidates;
-    auto add = [&](const std::string &name, long prior, const Languages *languages, bool seldom) {
-        std::string shown = shownCharsetName(name);
+    // `shown`: the set's name as charset_names.h spells it.
+    auto add = [&](const std::string &name, std::string shown, long prior, const Languages *languages,
+                   bool seldom) {
         for (const Candidate &c : candidates)
             if (c.shown == shown) return;
         Candidate candidate;
@@ -275,16 +276,18 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         candidates.push_back(std::move(candidate));
     };
     for (const std::string &name : preferred_) {
-        const KnownSet *known = knownSet(shownCharsetName(name));
-        add(name, (known != nullptr ? known->prior : 0) - kPreferredBonus,
+        std::string shown = shownCharsetName(name);
+        const KnownSet *known = knownSet(shown);
+        add(name, std::move(shown), (known != nullptr ? known->prior : 0) - kPreferredBonus,
             known != nullptr ? &known->languages : nullptr, false);
     }
-    for (const KnownSet &set : kKnownSets) add(std::string(set.name), set.prior, &set.languages, false);
+    for (const KnownSet &set : kKnownSets)
+        add(std::string(set.name), std::string(set.name), set.prior, &set.languages, false);
     const std::string guess = detectorSet(detector_.guess(bytes, sample.size()));
     // UTF-8, UTF-16 and ISO-2022-JP are told by their structure, above.
     if (!guess.empty() && guess.compare(0, 4, "UTF-") != 0 && guess != "ISO-2022-JP" &&
         knownSet(guess) == nullptr)
-        add(guess, 0, nullptr, true);
+        add(guess, guess, 0, nullptr, true);
 
     std::size_t above7F = 0;
     for (std::size_t i = 0; i < sample.size(); ++i) above7F += bytes[i] >= 0x80 ? 1 : 0;
