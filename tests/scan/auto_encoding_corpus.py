@@ -75,7 +75,8 @@ def main():
     files = defaultdict(list)
     for line in run.stdout.decode("utf-8").splitlines():
         record = json.loads(line)
-        files[record["file"]].append(record)
+        # Windows' paths join with backslashes.
+        files[record["file"].replace("\\", "/")].append(record)
 
     totals = defaultdict(lambda: [0, 0])
     wrong = []
