@@ -72,6 +72,9 @@ constexpr KnownSet kKnownSets[] = {
     {"ISO-8859-13", 12, kBaltic},
 };
 
+// The ASCII texts are weighed for the sets whose texts above ASCII read
+// within this much of the best: 24 bits.
+constexpr long kAsciiMargin = 48;
 // A set the user prefers costs this much less than its prior.
 constexpr long kPreferredBonus = 16;
 // The detector's guess costs this much less, per byte above ASCII, up to
@@ -143,6 +146,7 @@ struct AutoEncoding::Candidate {
     TextDecoder *decoder = nullptr;
     std::string decoded;
     long cost = 0;
+    bool outrun = false;  // by more than kAsciiMargin on the texts above ASCII
 };
 
 AutoEncoding::AutoEncoding(std::vector<std::string> preferred) : preferred_(std::move(preferred)) {}
@@ -319,6 +323,21 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         found.push_back({&decoded, language, cost});
         return cost;
     };
+    auto eachLanguage = [&](const Candidate &c, auto &&weigh) {
+        if (c.languages == nullptr) {
+            for (std::size_t i = 0; i < allCount; ++i) weigh(all[i]);
+            return;
+        }
+        for (std::string_view code : *c.languages) {
+            Language language;
+            if (!code.empty() && findLanguage(code, language)) weigh(language);
+        }
+    };
+    // First the texts above ASCII alone, in each candidate's likeliest
+    // language; then, for the candidates within kAsciiMargin of the best,
+    // the ASCII texts too (weighing them in every language is most of the
+    // time spent).
+    long bestAlone = -1;
     for (Candidate &c : candidates) {
         c.decoder = decoderFor(c.name);
         // A set that moves ASCII letters (UTF-16 without its mark, EBCDIC)
@@ -327,28 +346,32 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
             c.decoder = nullptr;
             continue;
         }
-        std::string &decoded = c.decoded;
-        c.decoder->decode(bytes, sample.size(), decoded);
+        c.decoder->decode(bytes, sample.size(), c.decoded);
         long best = -1;
-        auto weigh = [&](const Language &language) {
-            const long cost = costOf(decoded, language) + asciiCost(language);
+        eachLanguage(c, [&](const Language &language) {
+            const long cost = costOf(c.decoded, language);
             if (best < 0 || cost < best) best = cost;
-        };
-        if (c.languages != nullptr) {
-            for (std::string_view code : *c.languages) {
-                Language language;
-                if (!code.empty() && findLanguage(code, language)) weigh(language);
-            }
-        } else {
-            for (std::size_t i = 0; i < allCount; ++i) weigh(all[i]);
+        });
+        c.cost = best + c.prior - (c.decoder->name() == guess ? detectorBonus : 0);
+        if (bestAlone < 0 || c.cost < bestAlone) bestAlone = c.cost;
+    }
+    for (Candidate &c : candidates) {
+        if (c.decoder == nullptr) continue;
+        if (c.cost > bestAlone + kAsciiMargin) {
+            c.outrun = true;
+            continue;
         }
-        c.cost = best + c.prior;
-        if (c.decoder->name() == guess) c.cost -= detectorBonus;
+        long best = -1;
+        eachLanguage(c, [&](const Language &language) {
+            const long cost = costOf(c.decoded, language) + asciiCost(language);
+            if (best < 0 || cost < best) best = cost;
+        });
+        c.cost = best + c.prior - (c.decoder->name() == guess ? detectorBonus : 0);
     }
     const Candidate *best = nullptr;
     const Candidate *bestSeldom = nullptr;
     for (const Candidate &c : candidates) {
-        if (c.decoder == nullptr) continue;
+        if (c.decoder == nullptr || c.outrun) continue;
         const Candidate *&slot = c.seldom ? bestSeldom : best;
         if (slot == nullptr || c.cost < slot->cost) slot = &c;
     }
@@ -367,18 +390,10 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         for (const Candidate &c : candidates) {
             if (c.decoder == nullptr || c.seldom || c.decoded != best->decoded) continue;
             long cost = -1;
-            auto weigh = [&](const Language &language) {
+            eachLanguage(c, [&](const Language &language) {
                 const long wordsCost = languageCost(language, words);
                 if (cost < 0 || wordsCost < cost) cost = wordsCost;
-            };
-            if (c.languages != nullptr) {
-                for (std::string_view code : *c.languages) {
-                    Language language;
-                    if (!code.empty() && findLanguage(code, language)) weigh(language);
-                }
-            } else {
-                for (std::size_t i = 0; i < allCount; ++i) weigh(all[i]);
-            }
+            });
             cost += c.prior;  // the detector's guess says nothing between two such
             if (chosen == nullptr || cost < chosenCost) {
                 chosen = &c;
