@@ -21,6 +21,7 @@
 //    fill count is stored before the buffer grows or is handed to a hook.
 // The bytes read and the hooks called, and their order, are those of the
 // plain one-byte-at-a-time reading through mf_getByte and mf_msgAdd.
+#include "channel_skip.h"
 #include "reader_internal.h"
 
 #include <algorithm>
@@ -169,6 +170,9 @@ struct TrackState {
     // The sum of the delta times, each sign-extended: its low 32 bits are
     // the wrapping 32-bit sum, and the whole is the sum that does not wrap.
     uint64_t time;
+    // From blocks: the events to read before the skip of channel runs is
+    // tried again, after a run too short to pay for its tables.
+    uint32_t skipWait = 0;
 
     // Stores what a hook may read of the state. Through Mf_getc it is
     // stored as it changes.
@@ -362,10 +366,37 @@ template <class Input>
     readEvent<mf_Count::saturating, mf_Held::unknown>(s);
 }
 
+// A run shorter than this many bytes, a window's worth, does not pay for the
+// tables worked out for it: the skip then waits kSkipBackOff events before it
+// is tried again, so that a track of texts and sparse notes stays on the
+// general path.
+constexpr std::size_t kShortRun = mf_skipWindow;
+constexpr uint32_t kSkipBackOff = 64;
+
+// Hands the channel messages from the state's place on to the skip, which
+// takes them as readEvent would with no channel hook set: no hook is called,
+// so nothing is stored but the time's copy. Out of line, and on a copy of the
+// loop's state, as for readLastEventNearTheFloor.
+[[gnu::noinline]] void skipChannelRun(BlockTrack &s, mf_Skip &skip) {
+    if (skip.fill == nullptr) {
+        s.skipWait = UINT32_MAX;  // the skip is off: not again in this track
+        return;
+    }
+    mf_SkipTrack track{s.input.at, s.left, s.status, s.dataBytes, s.time};
+    const std::size_t taken = mf_skipChannelRun(track, s.input.end, skip);
+    s.input.at = track.at;
+    s.left = track.left;
+    s.status = track.status;
+    s.dataBytes = track.dataBytes;
+    s.time = track.time;
+    mf_trackTime = s.time;
+    s.skipWait = taken < kShortRun ? kSkipBackOff : 0;
+}
+
 }  // namespace
 
 template <class Input>
-void mf_readTrack(Input &input) {
+void mf_readTrack(Input &input, [[maybe_unused]] mf_Skip *skip) {
     mf_expectTag(input, "MTrk", 0);
     const int32_t length = mf_read32(input);
     TrackState<Input> s{input, length, 0, 0, 0};
@@ -385,6 +416,20 @@ void mf_readTrack(Input &input) {
         // From a count above 0, the first four bytes of a delta time cannot
         // reach its lowest value.
         if constexpr (!Input::kPerByte) {
+            // A run of channel messages that no hook listens to, under a
+            // channel status, in a block that holds a window of it: taken by
+            // the skip, after which the event that it stops at is read below.
+            if (!mf_channelHookSet && s.input.end - s.input.at >= mf_skipReach && s.dataBytes != 0 &&
+                s.status < kWaiting) {
+                if (s.skipWait == 0) {
+                    TrackState<Input> run = s;
+                    skipChannelRun(run, *skip);
+                    s = run;
+                    if (s.left <= 0) break;
+                } else {
+                    --s.skipWait;
+                }
+            }
             // The common event, whose delta time and head the block holds.
             if (s.input.end - s.input.at >= kDeltaAndHead) {
                 bool tail = false;
@@ -431,5 +476,5 @@ void mf_readTrack(Input &input) {
     if (Mf_onTrackEnd) Mf_onTrackEnd();
 }
 
-template void mf_readTrack(mf_ByteInput &);
-template void mf_readTrack(mf_BlockInput &);
+template void mf_readTrack(mf_ByteInput &, mf_Skip *);
+template void mf_readTrack(mf_BlockInput &, mf_Skip *);
