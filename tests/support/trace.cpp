@@ -1,9 +1,12 @@
 #include "trace.h"
 
+#include "channel_skip.h"
 #include "midi_reader.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 const BlockSizes kPerByte{"per_byte", {}};
@@ -155,6 +158,37 @@ void installRecorder() {
     };
 }
 
+void useSkipPath(const std::string &name) {
+#if defined(_WIN32)
+    _putenv_s("MF_READER_SKIP", name.c_str());
+#else
+    setenv("MF_READER_SKIP", name.c_str(), 1);
+#endif
+}
+
+const std::vector<std::string> &skipPaths() {
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> found{"off"};
+        for (const char *name : {"portable", "sse2", "avx2", "neon"}) {
+            useSkipPath(name);
+            if (std::strcmp(mf_skipFillName(mf_chooseSkipFill()), name) == 0) found.emplace_back(name);
+        }
+        useSkipPath("");
+        return found;
+    }();
+    return paths;
+}
+
+void emptyChannelHooks() {
+    Mf_onNoteOff = nullptr;
+    Mf_onNoteOn = nullptr;
+    Mf_onKeyPressure = nullptr;
+    Mf_onController = nullptr;
+    Mf_onProgram = nullptr;
+    Mf_onChannelPressure = nullptr;
+    Mf_onPitchBend = nullptr;
+}
+
 std::string failureText(const std::function<void()> &action) {
     const auto hook = Mf_onError;
     Mf_onError = [](const char *text) { throw ReadFailed{text}; };
@@ -169,9 +203,10 @@ std::string failureText(const std::function<void()> &action) {
 }
 
 std::string readTrace(const Bytes &input, int joinSysex, int skipLeading, int keepRunningStatus,
-                      const BlockSizes &how) {
+                      const BlockSizes &how, bool channelHooks) {
     resetReader();
     installRecorder();
+    if (!channelHooks) emptyChannelHooks();
     Mf_joinSysex = joinSysex;
     Mf_skipLeading = skipLeading;
     Mf_keepRunningStatus = keepRunningStatus;
