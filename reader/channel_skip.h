@@ -19,21 +19,17 @@ inline constexpr std::size_t mf_skipWindow = 64;
 // most four bytes past it (two of delta, a status byte, two data bytes).
 inline constexpr std::ptrdiff_t mf_skipReach = mf_skipWindow + 4;
 
-// One table of steps for each data count of the running status (1 or 2; the
-// walk starts only under a channel status): apart by 256 entries, so that an
-// entry, an offset in bytes, holds twice the step to the next event in its
-// low byte and twice the change of table in its high one, and the walk
-// follows both with one add. 0 marks an event that the walk leaves to the
-// track parser: a system status or a delta time of three bytes or more.
-inline constexpr std::size_t mf_skipTableStride = 256;
-static_assert(mf_skipWindow + 4 < mf_skipTableStride, "a step stays within its table");
-
 // What a fill works out for each position `i` of the window, as if an event
 // began there.
 struct alignas(32) mf_SkipTables {
-    // [(count - 1) * mf_skipTableStride + i]: twice the step and twice the
-    // change of table (the new status's data count less `count`, times 256).
-    int16_t step[2 * mf_skipTableStride];
+    // [2 * i + count - 1]: the walk's entry for an event at `i` under running
+    // status of `count` data bytes (1 or 2; the walk starts only under a
+    // channel status): how far to move on in this table to the next event's
+    // entry, twice the event's bytes plus the change of count (-1, 0 or 1),
+    // so that the walk follows both with one add; 3 to 11, or 0 for an event
+    // that the walk leaves to the track parser (a system status, a delta time
+    // of three bytes or more).
+    uint8_t step[2 * mf_skipWindow];
     uint8_t status[mf_skipWindow];     // the event's status byte, 0 under running status
     uint8_t deltaLow[mf_skipWindow];   // its delta time's low seven bits
     uint8_t deltaHigh[mf_skipWindow];  // and its high seven bits
@@ -52,19 +48,21 @@ void mf_fillAvx2(const unsigned char *at, mf_SkipTables &tables);
 void mf_fillNeon(const unsigned char *at, mf_SkipTables &tables);
 #endif
 
-// The fill that a read uses: the widest that the processor runs, or the one
-// that the environment variable MF_READER_SKIP names (`off`, `portable`,
-// `sse2`, `avx2`, `neon`), for benchmarks and tests; null for `off`. A name
-// that this processor or build cannot run (a build with MF_READER_SIMD=OFF
-// has the portable fill alone) gives the portable fill.
+// The fill that a read uses: the widest vector fill that the processor runs
+// (none, the skip off, where there is none), or the one that the environment
+// variable MF_READER_SKIP names (`off`, `portable`, `sse2`, `avx2`, `neon`),
+// for benchmarks and tests; null for `off`. A name that this processor or
+// build cannot run (a build with MF_READER_SIMD=OFF has the portable fill
+// alone) gives the portable fill.
 mf_SkipFill mf_chooseSkipFill();
 // The name of a fill, as MF_READER_SKIP names it ("off" for null).
 const char *mf_skipFillName(mf_SkipFill fill);
 
-// The skip's state for one read: the fill chosen and its tables.
+// The skip's state for one read: the fill chosen, and the tables of the
+// window walked and of the next.
 struct mf_Skip {
     mf_SkipFill fill = nullptr;
-    mf_SkipTables tables;
+    mf_SkipTables tables[2];
 };
 
 // The state of the track that the walk takes over and hands back: the read

@@ -12,7 +12,8 @@ struct Named {
     mf_SkipFill fill;
 };
 
-// Every fill of this build, the widest last.
+// Every fill of this build, the widest last; the portable one, which the
+// others agree with, is for tests and benchmarks.
 constexpr Named kFills[] = {
     {"portable", mf_fillPortable},
 #if MF_READER_SIMD && (defined(__x86_64__) || defined(__i386__))
@@ -46,9 +47,12 @@ mf_SkipFill mf_chooseSkipFill() {
             if (std::strcmp(wanted, named.name) == 0 && runs(named.fill)) return named.fill;
         return mf_fillPortable;
     }
-    mf_SkipFill best = mf_fillPortable;
+    // The portable fill works a position at a time, and the skip with it is
+    // slower than the general path (channel_skip.md): with no vector fill
+    // the skip is off.
+    mf_SkipFill best = nullptr;
     for (const Named &named : kFills)
-        if (runs(named.fill)) best = named.fill;
+        if (named.fill != mf_fillPortable && runs(named.fill)) best = named.fill;
     return best;
 }
 

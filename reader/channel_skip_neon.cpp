@@ -7,8 +7,6 @@
 
 #include <arm_neon.h>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a step's entry is stored as its low byte first");
-
 void mf_fillNeon(const unsigned char *at, mf_SkipTables &t) {
     const uint8x16_t top = vdupq_n_u8(0x80);
     const uint8x16_t two = vdupq_n_u8(2);
@@ -24,20 +22,17 @@ void mf_fillNeon(const unsigned char *at, mf_SkipTables &t) {
         const uint8x16_t running = vbicq_u8(valid, high);
         const uint8x16_t fresh = vandq_u8(vbicq_u8(high, sys), valid);
         const uint8x16_t oneData = vceqq_u8(vandq_u8(s, vdupq_n_u8(0xE0)), vdupq_n_u8(0xC0));
-        const uint8x16_t d = vaddq_u8(two, one);
-        const uint8x16_t n = vaddq_u8(two, oneData);
-        const uint8x16_t freshPart = vandq_u8(fresh, vaddq_u8(vaddq_u8(d, n), vdupq_n_u8(1)));
-        for (unsigned count = 1; count <= 2; ++count) {
-            const uint8x16_t c = vdupq_n_u8(static_cast<uint8_t>(count));
-            const uint8x16_t runningPart = vandq_u8(running, vaddq_u8(d, c));
-            const uint8x16_t half = vorrq_u8(runningPart, freshPart);
-            const uint8x16_t halfChange = vandq_u8(fresh, vsubq_u8(n, c));
-            const uint8x16_t step = vaddq_u8(half, half);
-            const uint8x16_t change = vaddq_u8(halfChange, halfChange);
-            auto *out = reinterpret_cast<uint8_t *>(t.step + (count - 1) * mf_skipTableStride + o);
-            vst1q_u8(out, vzip1q_u8(step, change));
-            vst1q_u8(out + 16, vzip2q_u8(step, change));
-        }
+        const uint8x16_t d = vaddq_u8(two, one);      // the delta time's bytes
+        const uint8x16_t n = vaddq_u8(two, oneData);  // a fresh status's data bytes
+        const uint8x16_t d2 = vaddq_u8(d, d);
+        // Running: 2 (d + count); fresh: 2 (d + 1 + n) + n - count.
+        const uint8x16_t freshBase = vaddq_u8(vaddq_u8(d2, vaddq_u8(n, vaddq_u8(n, n))), two);
+        const uint8x16_t e1 = vorrq_u8(vandq_u8(running, vaddq_u8(d2, two)),
+                                       vandq_u8(fresh, vsubq_u8(freshBase, vdupq_n_u8(1))));
+        const uint8x16_t e2 = vorrq_u8(vandq_u8(running, vaddq_u8(d2, vdupq_n_u8(4))),
+                                       vandq_u8(fresh, vsubq_u8(freshBase, two)));
+        vst1q_u8(t.step + 2 * o, vzip1q_u8(e1, e2));
+        vst1q_u8(t.step + 2 * o + 16, vzip2q_u8(e1, e2));
         vst1q_u8(t.status + o, vandq_u8(fresh, s));
         vst1q_u8(t.deltaLow + o, vbslq_u8(one, b0, b1));
         vst1q_u8(t.deltaHigh + o, vbicq_u8(vandq_u8(b0, vdupq_n_u8(0x7F)), one));

@@ -302,8 +302,8 @@ TEST(SkipFillTest, EveryFillAgreesWithThePortableOne) {
             for (std::size_t i = 0; i < mf_skipWindow; ++i) {
                 const std::string at = std::string(mf_skipFillName(fill)) + " at " + std::to_string(i) + " of round " +
                                        std::to_string(round);
-                ASSERT_EQ(expected.step[i], tables.step[i]) << at;
-                ASSERT_EQ(expected.step[mf_skipTableStride + i], tables.step[mf_skipTableStride + i]) << at;
+                ASSERT_EQ(expected.step[2 * i], tables.step[2 * i]) << at;
+                ASSERT_EQ(expected.step[2 * i + 1], tables.step[2 * i + 1]) << at;
                 ASSERT_EQ(expected.status[i], tables.status[i]) << at;
                 ASSERT_EQ(expected.deltaLow[i], tables.deltaLow[i]) << at;
                 ASSERT_EQ(expected.deltaHigh[i], tables.deltaHigh[i]) << at;
@@ -317,16 +317,17 @@ TEST(SkipFillTest, EveryFillAgreesWithThePortableOne) {
 TEST(SkipFillTest, ThePortableFillsEntries) {
     struct Row {
         const char *bytes;
-        int16_t countOne, countTwo;  // the entries, twice the step and change
+        unsigned countOne, countTwo;  // the entries: twice the bytes, and the change of count
         uint8_t status;
         unsigned delta;
     };
     const Row rows[] = {
-        {"05 3c 40", 2 * 2, 2 * 3, 0, 5},                 // running status
-        {"81 7f 3c 40", 2 * 3, 2 * 4, 0, 255},            // a delta of two bytes
-        {"00 90 3c 40", 2 * 4 + 512, 2 * 4, 0x90, 0},     // to count two
-        {"00 c0 05", 2 * 3, 2 * 3 - 512, 0xc0, 0},        // to count one
-        {"ff 7f d0 05", 2 * 4, 2 * 4 - 512, 0xd0, 16383}, // the longest delta taken
+        {"05 3c 40", 2 * 2, 2 * 3, 0, 5},                // running status
+        {"81 7f 3c 40", 2 * 3, 2 * 4, 0, 255},           // a delta of two bytes
+        {"00 90 3c 40", 2 * 4 + 1, 2 * 4, 0x90, 0},      // to count two
+        {"00 c0 05", 2 * 3, 2 * 3 - 1, 0xc0, 0},         // to count one
+        {"00 e0 00 40", 2 * 4 + 1, 2 * 4, 0xe0, 0},      // pitch bend takes two
+        {"ff 7f d0 05", 2 * 4, 2 * 4 - 1, 0xd0, 16383},  // the longest delta taken
         {"00 f0 01", 0, 0, 0, 0},                         // a system status
         {"00 ff 01", 0, 0, 0, 0},
         {"81 80 00", 0, 0, 0, 0},  // a delta of three bytes
@@ -337,7 +338,7 @@ TEST(SkipFillTest, ThePortableFillsEntries) {
         mf_SkipTables tables;
         mf_fillPortable(bytes.data(), tables);
         EXPECT_EQ(row.countOne, tables.step[0]) << row.bytes;
-        EXPECT_EQ(row.countTwo, tables.step[mf_skipTableStride]) << row.bytes;
+        EXPECT_EQ(row.countTwo, tables.step[1]) << row.bytes;
         EXPECT_EQ(row.status, tables.status[0]) << row.bytes;
         if (row.countOne != 0) {
             EXPECT_EQ(row.delta, tables.deltaLow[0] | unsigned{tables.deltaHigh[0]} << 7u) << row.bytes;
@@ -346,14 +347,15 @@ TEST(SkipFillTest, ThePortableFillsEntries) {
 }
 
 // A name that the build or processor cannot run gives the portable fill, and
-// no name the widest one.
+// no name the widest vector fill (or none: the skip off).
 TEST(SkipFillTest, TheChoiceOfFill) {
     useSkipPath("off");
     EXPECT_EQ(nullptr, mf_chooseSkipFill());
     useSkipPath("no such fill");
     EXPECT_STREQ("portable", mf_skipFillName(mf_chooseSkipFill()));
     useSkipPath("");
-    EXPECT_EQ(skipPaths().back(), mf_skipFillName(mf_chooseSkipFill()));
+    const std::string widest = skipPaths().back() == "portable" ? "off" : skipPaths().back();
+    EXPECT_EQ(widest, mf_skipFillName(mf_chooseSkipFill()));
 }
 
 }  // namespace
