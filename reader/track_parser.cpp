@@ -170,9 +170,6 @@ struct TrackState {
     // The sum of the delta times, each sign-extended: its low 32 bits are
     // the wrapping 32-bit sum, and the whole is the sum that does not wrap.
     uint64_t time;
-    // From blocks: the events to read before the skip of channel runs is
-    // tried again, after a run too short to pay for its tables.
-    uint32_t skipWait = 0;
 
     // Stores what a hook may read of the state. Through Mf_getc it is
     // stored as it changes.
@@ -320,9 +317,10 @@ template <mf_Count kCount, mf_Held kHeld, class Input>
 }
 
 // One event after its delta time, its head counted as `kCount` says and
-// taken as `kHeld` says.
+// taken as `kHeld` says. Returns whether it was a channel message read from
+// blocks that no hook listened to, after which the skip may take the run.
 template <mf_Count kCount, mf_Held kHeld, class Input>
-[[gnu::always_inline]] inline void readEvent(TrackState<Input> &s) {
+[[gnu::always_inline]] inline bool readEvent(TrackState<Input> &s) {
     // The event's first byte: a status byte, or a data byte under running status.
     const int first = mf_take<kCount, kHeld>(s.input, s.left);
     if (s.status >= kWaiting && first != 0xF7) {
@@ -336,7 +334,7 @@ template <mf_Count kCount, mf_Held kHeld, class Input>
         const int dataBytes = mf_dataBytes[first >> 4];
         if (dataBytes == 0) {
             readSystemEvent<kCount, kHeld>(s, first);
-            return;
+            return false;
         }
         s.status = first;
         s.dataBytes = dataBytes;
@@ -354,7 +352,10 @@ template <mf_Count kCount, mf_Held kHeld, class Input>
     } else if (mf_channelHookSet) {
         mf_channelEvent(s.status, s.dataBytes, data1, data2, [&s] { s.show(); });
         mf_noteChannelHooks();
+    } else {
+        return true;
     }
+    return false;
 }
 
 // An event whose delta time brought the count near its lowest value, which
@@ -367,21 +368,19 @@ template <class Input>
 }
 
 // A run shorter than this many bytes, a window's worth, does not pay for the
-// tables worked out for it: the skip then waits kSkipBackOff events before it
+// tables worked out for it: the skip then waits kSkipBackOff channel messages before it
 // is tried again, so that a track of texts and sparse notes stays on the
 // general path.
 constexpr std::size_t kShortRun = mf_skipWindow;
-constexpr uint32_t kSkipBackOff = 64;
+constexpr uint32_t kSkipBackOff = 256;
 
 // Hands the channel messages from the state's place on to the skip, which
 // takes them as readEvent would with no channel hook set: no hook is called,
 // so nothing is stored but the time's copy. Out of line, and on a copy of the
 // loop's state, as for readLastEventNearTheFloor.
-[[gnu::noinline]] void skipChannelRun(BlockTrack &s, mf_Skip &skip) {
-    if (skip.fill == nullptr) {
-        s.skipWait = UINT32_MAX;  // the skip is off: not again in this track
-        return;
-    }
+// Returns the channel messages to read before the skip is tried again.
+[[gnu::noinline]] uint32_t skipChannelRun(BlockTrack &s, mf_Skip &skip) {
+    if (skip.fill == nullptr) return UINT32_MAX;  // the skip is off: not again in this track
     mf_SkipTrack track{s.input.at, s.left, s.status, s.dataBytes, s.time};
     const std::size_t taken = mf_skipChannelRun(track, s.input.end, skip);
     s.input.at = track.at;
@@ -390,7 +389,7 @@ constexpr uint32_t kSkipBackOff = 64;
     s.dataBytes = track.dataBytes;
     s.time = track.time;
     mf_trackTime = s.time;
-    s.skipWait = taken < kShortRun ? kSkipBackOff : 0;
+    return taken < kShortRun ? kSkipBackOff : 0;
 }
 
 }  // namespace
@@ -412,24 +411,13 @@ void mf_readTrack(Input &input, [[maybe_unused]] mf_Skip *skip) {
         mf_inTrack = true;
     }
 
+    // From blocks: the channel messages to read before the skip of channel
+    // runs is tried again, after a run too short to pay for its tables.
+    [[maybe_unused]] uint32_t skipWait = 0;
     while (s.left > 0) {
         // From a count above 0, the first four bytes of a delta time cannot
         // reach its lowest value.
         if constexpr (!Input::kPerByte) {
-            // A run of channel messages that no hook listens to, under a
-            // channel status, in a block that holds a window of it: taken by
-            // the skip, after which the event that it stops at is read below.
-            if (!mf_channelHookSet && s.input.end - s.input.at >= mf_skipReach && s.dataBytes != 0 &&
-                s.status < kWaiting) {
-                if (s.skipWait == 0) {
-                    TrackState<Input> run = s;
-                    skipChannelRun(run, *skip);
-                    s = run;
-                    if (s.left <= 0) break;
-                } else {
-                    --s.skipWait;
-                }
-            }
             // The common event, whose delta time and head the block holds.
             if (s.input.end - s.input.at >= kDeltaAndHead) {
                 bool tail = false;
@@ -437,7 +425,20 @@ void mf_readTrack(Input &input, [[maybe_unused]] mf_Skip *skip) {
                     int64_t{mf_takeVarLen<mf_Count::plain, mf_Held::enough>(s.input, s.left, &tail)});
                 mf_trackTime = s.time;
                 if (__builtin_expect(!tail && mf_roomAbove(s.left) >= kEventHead, 1)) {
-                    readEvent<mf_Count::plain, mf_Held::enough>(s);
+                    // After a channel message that no hook listened to, in a
+                    // block that holds a window of what follows, the run of
+                    // channel messages from here on is taken by the skip, and
+                    // the event that it stops at is read as any other.
+                    if (readEvent<mf_Count::plain, mf_Held::enough>(s) &&
+                        s.input.end - s.input.at >= mf_skipReach) {
+                        if (skipWait == 0) {
+                            TrackState<Input> run = s;
+                            skipWait = skipChannelRun(run, *skip);
+                            s = run;
+                        } else {
+                            --skipWait;
+                        }
+                    }
                     continue;
                 }
                 if (mf_roomAbove(s.left) < kEventHead) {
