@@ -24,16 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Bytes file(data + 1, data + size);
     const int skipLeading = settings & 1;
     const int join = (settings >> 1) & 1;
-    const bool channelHooks = (settings & 4) != 0;
+    const Channels channels = (settings & 4) != 0 ? Channels::every : Channels::none;
     const int keep = (settings >> 4) & 1;
     const std::size_t split = file.size() * (static_cast<std::size_t>(settings >> 5) + 1) / 9;
     std::vector<BlockSizes> splits{{"blocks_of_1", {1}}, {"whole_input", {SIZE_MAX}}};
     if (split > 0) splits.push_back({"split", {split, SIZE_MAX}});
-    const std::string reference = readTrace(file, join, skipLeading, keep, kPerByte, channelHooks);
+    const std::string reference = readTrace(file, join, skipLeading, keep, kPerByte, channels);
     for (const std::string &path : skipPaths()) {
         useSkipPath(path);
         for (const BlockSizes &how : splits) {
-            const std::string trace = readTrace(file, join, skipLeading, keep, how, channelHooks);
+            const std::string trace = readTrace(file, join, skipLeading, keep, how, channels);
             if (trace != reference) {
                 std::fprintf(stderr, "path %s, %s at %zu:\n%s\nthrough Mf_getc:\n%s\n", path.c_str(), how.name,
                              how.sizes.front(), trace.c_str(), reference.c_str());

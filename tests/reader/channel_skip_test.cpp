@@ -41,7 +41,7 @@ struct Settings {
     int join = 0;
     int skipLeading = 0;
     int keep = 0;
-    bool channelHooks = false;
+    Channels channels = Channels::none;
 };
 
 // The block patterns that every input is read in: two blocks split at
@@ -57,12 +57,12 @@ std::vector<BlockSizes> everySplit(const Bytes &input) {
 // that differs from the general path's, described, or "".
 std::string firstDifference(const Bytes &input, const Settings &settings) {
     const std::string reference = readTrace(input, settings.join, settings.skipLeading, settings.keep, kPerByte,
-                                            settings.channelHooks);
+                                            settings.channels);
     for (const std::string &path : skipPaths()) {
         useSkipPath(path);
         for (const BlockSizes &how : everySplit(input)) {
             const std::string trace =
-                readTrace(input, settings.join, settings.skipLeading, settings.keep, how, settings.channelHooks);
+                readTrace(input, settings.join, settings.skipLeading, settings.keep, how, settings.channels);
             if (trace != reference) {
                 useSkipPath("");
                 return "path " + path + ", " + how.name + " at " + std::to_string(how.sizes.front()) +
@@ -102,7 +102,8 @@ TEST_P(SkipTraceTest, GivesTheGeneralPathsTrace) {
             settings.join = join;
             settings.keep = keep;
             // The general path's trace is the table's without channel hooks.
-            ASSERT_EQ(withoutChannelLines(c.trace), readTrace(c.input, join, settings.skipLeading, keep, kPerByte, false));
+            ASSERT_EQ(withoutChannelLines(c.trace),
+                      readTrace(c.input, join, settings.skipLeading, keep, kPerByte, Channels::none));
             for (const Bytes &input : {c.input, c.input + kPadding}) {
                 const std::string difference = firstDifference(input, settings);
                 ASSERT_EQ("", difference);
@@ -167,11 +168,16 @@ TEST_P(SkipWindowTest, AtEveryPlaceGivesTheGeneralPathsTrace) {
     for (std::size_t lead = 0; lead < 3; ++lead) {
         for (std::size_t count = 0; count < 24; ++count) {
             const Bytes file = smf({sweptTrack(feature, lead, count)});
+            // The text's hook installs the channel hooks, so that the
+            // running status after it shows the one that the skip left.
             for (const int keep : {0, 1}) {
-                Settings settings;
-                settings.keep = keep;
-                const std::string difference = firstDifference(file, settings);
-                ASSERT_EQ("", difference) << "lead " << lead << ", " << count << " filler events";
+                for (const Channels channels : {Channels::none, Channels::fromText}) {
+                    Settings settings;
+                    settings.keep = keep;
+                    settings.channels = channels;
+                    const std::string difference = firstDifference(file, settings);
+                    ASSERT_EQ("", difference) << "lead " << lead << ", " << count << " filler events";
+                }
             }
         }
     }
@@ -207,7 +213,7 @@ TEST(SkipWindowTest, TheInputEndsAtEveryPlaceOfARun) {
 // reaches its hook, in runs long enough for the skip.
 TEST(SkipWindowTest, ChannelHooksSeeEveryMessage) {
     Settings settings;
-    settings.channelHooks = true;
+    settings.channels = Channels::every;
     for (const Feature &feature : kFeatures) {
         SCOPED_TRACE(feature.name);
         ASSERT_EQ("", firstDifference(smf({sweptTrack(feature, 0, 20)}), settings));

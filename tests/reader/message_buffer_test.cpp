@@ -178,6 +178,7 @@ TEST_F(MessageBufferTest, AFailingHeapShowsTheStateAtEveryBlockSize) {
             SCOPED_TRACE(std::string(file.name) + (first ? ", first growth" : ", later growth"));
             const auto readFailing = [&](const BlockSizes &how) {
                 freshBuffer();
+                mf_msgReset();
                 g_heapFails = false;
                 if (!first) mf_msgAdd(0);  // the first block
                 mf_msgReset();

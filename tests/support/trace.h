@@ -63,12 +63,19 @@ const std::vector<std::string> &skipPaths();
 // program, channel pressure, pitch bend), as a reader of texts leaves them.
 void emptyChannelHooks();
 
-// Reads `input` with every recording hook installed (or, with
-// `channelHooks` false, every one but the channel hooks) and returns the
-// trace, closed by "off=N done" or "off=N fail <text>".
+// Which channel hooks a read installs: every one, none (as a reader of
+// texts), or none until the first text, whose hook installs them all.
+enum class Channels { every, none, fromText };
+
+// Installs the recording channel hooks.
+void installChannelRecorder();
+
+// Reads `input` with every recording hook installed (or the channel hooks
+// as `channels` says) and returns the trace, closed by "off=N done" or
+// "off=N fail <text>".
 std::string readTrace(const Bytes &input, int joinSysex = 0, int skipLeading = 0,
                       int keepRunningStatus = 0, const BlockSizes &how = kPerByte,
-                      bool channelHooks = true);
+                      Channels channels = Channels::every);
 
 // Runs `action` (with the recording error hook installed) and returns the
 // text of the failure that it ends in, or "" when it returns.
