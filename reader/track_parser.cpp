@@ -429,8 +429,9 @@ void mf_readTrack(Input &input, [[maybe_unused]] mf_Skip *skip) {
                     // block that holds a window of what follows, the run of
                     // channel messages from here on is taken by the skip, and
                     // the event that it stops at is read as any other.
-                    if (readEvent<mf_Count::plain, mf_Held::enough>(s) &&
-                        s.input.end - s.input.at >= mf_skipReach) {
+                    if (__builtin_expect(readEvent<mf_Count::plain, mf_Held::enough>(s) &&
+                                             s.input.end - s.input.at >= mf_skipReach,
+                                         0)) {
                         if (skipWait == 0) {
                             TrackState<Input> run = s;
                             skipWait = skipChannelRun(run, *skip);

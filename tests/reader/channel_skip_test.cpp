@@ -141,7 +141,10 @@ const Feature kFeatures[] = {
     {"DeltaOfThreeBytes", hex("81 80 00 3c 40  00 3d 40")},
     {"DeltaOfFourBytes", hex("81 80 80 00 3c 40  00 3d 40")},
     {"LongestDeltaBeforeAChannelStatus", hex("ff ff ff 7f 92 3c 40")},
-    {"StatusChanges", hex("02 c1 05  03 07  04 b2 07 64  05 08 09  06 d3 10  07 e4 00 40  08 01 02  09 a5 3c 10")},
+    // Every bit of the status byte changes, and the last status is one of
+    // two data bytes, under which the filler after it runs on.
+    {"EveryStatusBitChanges", hex("00 9f 3c 40  01 80 3c 40  02 ef 00 40  03 a0 3c 40  04 b7 07 64  05 98 3c 40")},
+    {"StatusChanges", hex("02 c1 05  03 07  04 b2 07 64  05 08 09  06 d3 10  07 11  07 e4 00 40  08 01 02  09 a5 3c 10")},
     {"DataBytesWithTheirTopBitSet", hex("00 90 90 f0  01 ff 80  02 c0 f7  03 80")},
     {"SysexThenRunningData", hex("00 f0 02 01 f7  00 3c 40  00 3d 40")},
     {"EscapeThenChannelStatus", hex("00 f7 01 f8  05 93 3c 40  00 3d 40")},
