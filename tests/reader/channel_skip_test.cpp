@@ -153,34 +153,43 @@ const Feature kFeatures[] = {
     {"TempoThenProgram", hex("00 ff 51 03 07 a1 20  00 c4 05  01 06")},
 };
 
-// The feature after `count` filler events, behind a first event that sets
-// the running status (the general path reads it, and the skip starts after
-// it) of `lead` bytes (4, 5 or 6), so that every byte offset of the feature
-// from the skip's start is swept; then more filler, and a text whose time
-// and count show what the events before it added up to.
-Bytes sweptTrack(const Feature &feature, std::size_t lead, std::size_t count) {
-    const char *const kLeads[] = {"00 90 3c 40", "81 00 90 3c 40", "81 80 00 90 3c 40"};
-    return hex(kLeads[lead]) + filler(count) + feature.events + filler(30) + text(3, 1, "seen") +
-           filler(4) + endOfTrack(2);
+// Filler events of exactly `bytes` bytes (6 or more), of three and four
+// bytes each, with delta times of one byte and of two.
+Bytes fillerOf(std::size_t bytes) {
+    static const char *const kThree[] = {"01 3c 40", "7f 3d 00", "00 3e 41"};
+    static const char *const kFour[] = {"81 00 3f 7f", "ff 7f 40 01"};
+    const std::size_t fours = bytes % 3;
+    Bytes out;
+    for (std::size_t i = 0; i < fours; ++i) out = out + hex(kFour[i % 2]);
+    for (std::size_t i = 0; i < (bytes - 4 * fours) / 3; ++i) out = out + hex(kThree[i % 3]);
+    return out;
+}
+
+// The feature `offset` bytes after the skip's start (the end of a first
+// event, which the general path reads and which sets the running status),
+// so that the sweep of offsets from one window on puts it at every place of
+// a window; then more filler, and a text whose time and count show what the
+// events before it added up to.
+Bytes sweptTrack(const Feature &feature, std::size_t offset) {
+    return hex("00 90 3c 40") + fillerOf(offset) + feature.events + filler(30) + text(3, 1, "seen") + filler(4) +
+           endOfTrack(2);
 }
 
 class SkipWindowTest : public ::testing::TestWithParam<Feature> {};
 
 TEST_P(SkipWindowTest, AtEveryPlaceGivesTheGeneralPathsTrace) {
     const Feature &feature = GetParam();
-    for (std::size_t lead = 0; lead < 3; ++lead) {
-        for (std::size_t count = 0; count < 24; ++count) {
-            const Bytes file = smf({sweptTrack(feature, lead, count)});
-            // The text's hook installs the channel hooks, so that the
-            // running status after it shows the one that the skip left.
-            for (const int keep : {0, 1}) {
-                for (const Channels channels : {Channels::none, Channels::fromText}) {
-                    Settings settings;
-                    settings.keep = keep;
-                    settings.channels = channels;
-                    const std::string difference = firstDifference(file, settings);
-                    ASSERT_EQ("", difference) << "lead " << lead << ", " << count << " filler events";
-                }
+    for (std::size_t offset = mf_skipWindow; offset < 2 * mf_skipWindow; ++offset) {
+        const Bytes file = smf({sweptTrack(feature, offset)});
+        // The text's hook installs the channel hooks, so that the running
+        // status after it shows the one that the skip left.
+        for (const int keep : {0, 1}) {
+            for (const Channels channels : {Channels::none, Channels::fromText}) {
+                Settings settings;
+                settings.keep = keep;
+                settings.channels = channels;
+                const std::string difference = firstDifference(file, settings);
+                ASSERT_EQ("", difference) << "at " << offset << " bytes from the skip's start";
             }
         }
     }
@@ -219,7 +228,7 @@ TEST(SkipWindowTest, ChannelHooksSeeEveryMessage) {
     settings.channels = Channels::every;
     for (const Feature &feature : kFeatures) {
         SCOPED_TRACE(feature.name);
-        ASSERT_EQ("", firstDifference(smf({sweptTrack(feature, 0, 20)}), settings));
+        ASSERT_EQ("", firstDifference(smf({sweptTrack(feature, 60)}), settings));
     }
 }
 
