@@ -26,7 +26,7 @@ struct alignas(32) mf_SkipTables {
     // status of `count` data bytes (1 or 2; the walk starts only under a
     // channel status): how far to move on in this table to the next event's
     // entry, twice the event's bytes plus the change of count (-1, 0 or 1),
-    // so that the walk follows both with one add; 3 to 11, or 0 for an event
+    // so that the walk follows both with one add; 4 to 11, or 0 for an event
     // that the walk leaves to the track parser (a system status, a delta time
     // of three bytes or more).
     uint8_t step[2 * mf_skipWindow];

@@ -18,7 +18,9 @@
 //    one local whose address no call takes, so that it stays in registers;
 //  - data bytes go straight into the message buffer, in runs that fit the
 //    block as it is (and, from blocks, the input block as it is), and its
-//    fill count is stored before the buffer grows or is handed to a hook.
+//    fill count is stored before the buffer grows or is handed to a hook;
+//  - from blocks, a run of channel messages that no hook listens to is
+//    taken by the skip of channel runs (channel_skip.h), many at a time.
 // The bytes read and the hooks called, and their order, are those of the
 // plain one-byte-at-a-time reading through mf_getByte and mf_msgAdd.
 #include "channel_skip.h"
