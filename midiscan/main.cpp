@@ -1,17 +1,18 @@
 // midiscan: every text event of many MIDI files, with its file, track, time
 // and type, decoded to UTF-8, in one process.
 #include "field_escape.h"
-#include "input/name_list.h"
+#include "input/archive_names.h"
+#include "input/input_sequence.h"
+#include "input_runner.h"
 #include "options.h"
 #include "records/formatted_sink.h"
 #include "scanner.h"
-#include "input/walk.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr int kMalformed = 1;
-constexpr int kTrouble = 2;  // unreadable input, bad option or failed output
-
 // The name escaped as in the FILE column: one message is one line, and
 // nothing in it reaches a terminal as a control sequence.
 void report(std::string_view name, std::string_view message) {
@@ -30,6 +28,64 @@ void report(std::string_view name, std::string_view message) {
     std::fprintf(stderr, "midiscan: %s: %.*s\n", shown.c_str(), static_cast<int>(message.size()),
                  message.data());
 }
+
+bool writesLyrics(const scan::ScanSettings &settings) {
+    return settings.format == scan::ScanSettings::Format::Lyrics ||
+           settings.format == scan::ScanSettings::Format::Lrc;
+}
+
+// The inputs of the run one at a time, with one looked at ahead where
+// --lyrics and --lrc need to know whether there is more than one.
+class Inputs {
+public:
+    Inputs(scan::InputSequence &sequence, const scan::CommandLine &line)
+        : sequence_(sequence), line_(line) {}
+
+    // The next input of this run's share; `titled`: --lyrics and --lrc
+    // name it.
+    bool next(scan::Input &input, bool &recorded, bool &titled) {
+        if (!ahead_ && !fetch()) return false;
+        input = std::move(ahead_->input);
+        recorded = ahead_->recorded;
+        ahead_.reset();
+        if (writesLyrics(line_.settings)) {
+            // As head(1) does, each file is named when there is more than one.
+            if (!first_) {
+                titled = titled_;
+            } else {
+                first_ = false;
+                titled_ = input.archive || fetch();
+                titled = titled_;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Ahead {
+        scan::Input input;
+        bool recorded = true;
+    };
+    bool fetch() {
+        Ahead next;
+        while (sequence_.next(next.input, next.recorded)) {
+            // An archive's members are shared out one by one.
+            if (next.input.archive || line_.shardCount == 0 ||
+                scan::inShare(next.input.key.empty() ? scan::canonicalName(next.input.label) : next.input.key,
+                              line_.shardIndex, line_.shardCount)) {
+                ahead_ = std::move(next);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    scan::InputSequence &sequence_;
+    const scan::CommandLine &line_;
+    std::optional<Ahead> ahead_;
+    bool first_ = true;
+    bool titled_ = false;
+};
 
 }  // namespace
 
@@ -42,77 +98,35 @@ int main(int argc, char **argv) {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    int status = 0;
-    std::vector<scan::Input> inputs;
-    // What cannot be read while the inputs are gathered (a directory that
-    // cannot be listed, say) is reported as it is met; with --summary it
-    // gets a record as well, once the output has begun.
-    std::vector<std::pair<std::string, std::string>> unread;
-    const auto reportUnread = [&](std::string_view name, std::string_view message) {
-        report(name, message);
-        if (line.settings.summary) unread.emplace_back(name, message);
-    };
-    if (line.operands.empty() && line.lists.empty()) inputs.push_back({true, {}, "-"});
-    for (const std::string &operand : line.operands)
-        if (!scan::addInputs(operand, inputs, reportUnread)) status = kTrouble;
-    // Each list is read whole before any input: one that cannot be read
-    // ends the run before a partial scan.
-    for (const std::string &list : line.lists) {
-        std::vector<std::string> names;
-        if (const int error = scan::readNameList(list, line.nulSeparated, names); error != 0) {
-            report(list, std::strerror(error));
-            return kTrouble;
-        }
-        for (const std::string &name : names) {
-            if (name == "-" && list == "-") {
-                reportUnread(name, "standard input is the list of names");
-                status = kTrouble;
-                continue;
-            }
-            if (!scan::addInputs(name, inputs, reportUnread)) status = kTrouble;
-        }
+    std::vector<std::string> operands = line.operands;
+    if (operands.empty() && line.lists.empty()) operands.emplace_back("-");
+    scan::InputSequence::Options options;
+    options.nulSeparated = line.nulSeparated;
+    options.archives = scan::archivesRead();
+    options.keys = line.shardCount != 0;
+    options.standardInputLabel = line.label;
+    scan::InputSequence sequence(operands, line.lists, options);
+    if (std::string list, reason; !sequence.openLists(list, reason)) {
+        report(list, reason);
+        return scan::kTrouble;
     }
+
     scan::Output out(fileno(stdout));
     scan::FormattedSink sink(out, line.settings.format == scan::ScanSettings::Format::Json, line.settings.hex,
                              line.settings.header);
     scan::Scanner scanner(line.settings, sink, report);
     scanner.begin();
-    for (const auto &[name, message] : unread) scanner.unopened(name, message);
-    // As head(1) does, --lyrics and --lrc name each file when there is more
-    // than one.
-    const bool titled = (line.settings.format == scan::ScanSettings::Format::Lyrics ||
-                         line.settings.format == scan::ScanSettings::Format::Lrc) &&
-                        inputs.size() > 1;
-    // Standard input has an input of its own, so that what one use of it
-    // leaves is there for the next.
-    scan::InputFile file;
-    scan::InputFile standardInput;
-    for (const scan::Input &input : inputs) {
-        scan::InputFile *in = &file;
-        int error = 0;
-        if (input.standardInput) {
-            standardInput.openStandardInput();
-            in = &standardInput;
-        } else {
-            error = file.open(input.path);
-        }
-        if (error != 0) {
-            scanner.unopened(input.label, std::strerror(error));
-            // The records before the message go out before it.
-            if (!out.flush()) break;
-            report(input.label, std::strerror(error));
-            status = kTrouble;
-            continue;
-        }
-        const scan::Outcome outcome = scanner.scan(*in, input.label, titled);
-        in->close();
-        if (outcome == scan::Outcome::OutputFailed) break;
-        if (outcome == scan::Outcome::Unreadable) status = kTrouble;
-        if (outcome == scan::Outcome::Malformed && status == 0) status = kMalformed;
-    }
+    scan::InputRunner runner(scanner, out, report, line.shardIndex, line.shardCount);
+    Inputs inputs(sequence, line);
+    scan::Input input;
+    bool recorded = true;
+    bool titled = false;
+    while (inputs.next(input, recorded, titled))
+        if (!runner.run(input, recorded, titled)) break;
     if (!out.flush()) {
         std::fprintf(stderr, "midiscan: write error: %s\n", std::strerror(out.error()));
-        return kTrouble;
+        return scan::kTrouble;
     }
-    return status;
+    const int status = runner.status();
+    return status == scan::kMalformed && line.malformedOk ? 0 : status;
 }

@@ -43,8 +43,10 @@ public:
     // Before the first input: the sink's column names, when asked for.
     void begin();
     // With --summary, the record of an input that could not be opened or
-    // listed; nothing otherwise. The report is the caller's.
-    void unopened(std::string_view label, std::string_view reason);
+    // listed (or, `status` Malformed, a damaged archive's fault); nothing
+    // otherwise. The report is the caller's.
+    void unopened(std::string_view label, std::string_view reason,
+                  FileSummary::Status status = FileSummary::Status::Unreadable);
     // Reads one input, from `in` as opened, named `label`. `titled`:
     // --lyrics and --lrc write the ==> label <== line before the file's
     // first line, when it has any. What the sink is handed may wait in it

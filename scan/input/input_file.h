@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace scan {
 
@@ -14,6 +15,17 @@ namespace scan {
 struct ByteWindow {
     const unsigned char *at = nullptr;
     const unsigned char *end = nullptr;
+};
+
+// Bytes that come from elsewhere than a file descriptor: an archive's
+// member, say.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `count` bytes into `into`: how many, 0 at the end, or -1 when
+    // the bytes cannot be read (failure() then says why).
+    virtual long read(unsigned char *into, std::size_t count) = 0;
+    virtual std::string failure() const = 0;
 };
 
 class InputFile {
@@ -26,6 +38,15 @@ public:
     // Opens the file at `path` for reading. Returns 0, or the errno of the
     // failure: EISDIR for a directory, which opens but is no input.
     int open(const std::filesystem::path &path);
+    // The same, for `path` relative to the folder open as `dirFd` (POSIX;
+    // on Windows `path` is whole and `dirFd` unused).
+    int openAt(int dirFd, const std::filesystem::path &path);
+    // Takes over `fd`, an open file, to read it and close it.
+    void adopt(int fd);
+    // Gives up the open file: the caller closes it.
+    int release();
+    // Reads what `source` gives, until its end.
+    void openSource(ByteSource &source);
     // Reads standard input. What is left of it in the buffer stays there for
     // the next use, as in a stdio stream, and so does the end once seen.
     void openStandardInput();
@@ -42,12 +63,16 @@ public:
     bool refill();
     // The errno of the read that failed, or 0.
     int error() const { return error_; }
+    // Why the read failed, as a message.
+    std::string errorText() const;
 
 private:
     int fd_ = -1;
     bool owned_ = false;  // fd_ is closed with the input
     bool ended_ = false;  // a read gave the end or an error: no more reads
     int error_ = 0;
+    ByteSource *source_ = nullptr;
+    std::string sourceFailure_;
     std::unique_ptr<unsigned char[]> buffer_;
     ByteWindow unread_;
 };

@@ -1,0 +1,127 @@
+#include "input/archive_reader.h"
+#include "input/archive_names.h"
+#include "input/walk.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include <unistd.h>
+
+namespace scan {
+
+bool archivesRead() { return true; }
+
+namespace {
+
+// How often a header read that asks to be tried again is tried.
+constexpr int kRetries = 8;
+
+std::string errorOf(archive *a) {
+    const char *text = archive_error_string(a);
+    if (text != nullptr) return text;
+    const int error = archive_errno(a);
+    return error != 0 ? std::strerror(error) : "damaged archive";
+}
+
+// The path as a folder would show it: no leading "./" or "/".
+std::string memberPath(std::string_view path) {
+    for (;;) {
+        if (!path.empty() && path.front() == '/') {
+            path.remove_prefix(1);
+        } else if (path.size() >= 2 && path.substr(0, 2) == "./") {
+            path.remove_prefix(2);
+        } else {
+            return std::string(path);
+        }
+    }
+}
+
+std::string_view baseName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+struct ArchiveReader::State final : ByteSource {
+    archive *a = nullptr;
+    int fd = -1;
+    bool ended = false;  // a fatal fault or the end: no more headers
+    std::string failed;
+
+    ~State() override {
+        if (a != nullptr) archive_read_free(a);
+        if (fd >= 0) ::close(fd);
+    }
+
+    long read(unsigned char *into, std::size_t count) override {
+        for (;;) {
+            const la_ssize_t got = archive_read_data(a, into, count);
+            if (got >= 0) return static_cast<long>(got);
+            if (got == ARCHIVE_RETRY) continue;
+            failed = errorOf(a);
+            // The member's fault is its message; the archive's end, if it
+            // is one, needs no other.
+            if (got == ARCHIVE_FATAL) ended = true;
+            return -1;
+        }
+    }
+    std::string failure() const override { return failed; }
+};
+
+ArchiveReader::ArchiveReader() : state_(std::make_unique<State>()) {}
+ArchiveReader::~ArchiveReader() = default;
+
+bool ArchiveReader::open(int fd) {
+    state_ = std::make_unique<State>();
+    state_->fd = fd;
+    state_->a = archive_read_new();
+    archive_read_support_filter_all(state_->a);
+    archive_read_support_format_all(state_->a);
+    if (archive_read_open_fd(state_->a, fd, 1 << 16) != ARCHIVE_OK) {
+        message_ = errorOf(state_->a);
+        state_->ended = true;
+        return false;
+    }
+    return true;
+}
+
+ArchiveReader::Next ArchiveReader::next() {
+    State &s = *state_;
+    while (!s.ended) {
+        archive_entry *entry = nullptr;
+        int result = ARCHIVE_RETRY;
+        for (int tries = 0; result == ARCHIVE_RETRY && tries < kRetries; ++tries)
+            result = archive_read_next_header(s.a, &entry);
+        if (result == ARCHIVE_EOF) break;
+        if (result == ARCHIVE_FATAL || result == ARCHIVE_RETRY) {
+            s.ended = true;
+            message_ = errorOf(s.a);
+            return Next::Fault;
+        }
+        if (result == ARCHIVE_FAILED) {
+            // This member cannot be read; the next may be.
+            message_ = errorOf(s.a);
+            return Next::Fault;
+        }
+        if (archive_entry_filetype(entry) != AE_IFREG) continue;
+        const char *path = archive_entry_pathname(entry);
+        if (path == nullptr) path = archive_entry_pathname_utf8(entry);
+        if (path == nullptr) continue;
+        const std::string name = memberPath(path);
+        if (!hasMidiSuffix(baseName(name))) continue;
+        name_ = name;
+        s.failed.clear();
+        return Next::Member;
+    }
+    s.ended = true;
+    return Next::End;
+}
+
+ByteSource &ArchiveReader::data() { return *state_; }
+
+}  // namespace scan
