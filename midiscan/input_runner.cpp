@@ -83,6 +83,9 @@ bool InputRunner::scanArchive(const Input &input, int fd, bool titled) {
         const Outcome result = scanner_.scan(member, label, titled);
         member.close();
         if (!outcome(result, true)) return false;
+        if (!archive.finish() &&
+            !fail(label, archive.message(), true, kMalformed, FileSummary::Status::Malformed))
+            return false;
     }
 }
 

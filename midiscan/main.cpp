@@ -105,13 +105,16 @@ int main(int argc, char **argv) {
     options.archives = scan::archivesRead();
     options.keys = line.shardCount != 0;
     options.standardInputLabel = line.label;
+    scan::Output out(fileno(stdout));
+    // The records of the names so far go out before a list is read on: a
+    // slow producer's first file is seen at once.
+    options.beforeListRead = [&out] { out.flush(); };
     scan::InputSequence sequence(operands, line.lists, options);
     if (std::string list, reason; !sequence.openLists(list, reason)) {
         report(list, reason);
         return scan::kTrouble;
     }
 
-    scan::Output out(fileno(stdout));
     scan::FormattedSink sink(out, line.settings.format == scan::ScanSettings::Format::Json, line.settings.hex,
                              line.settings.header);
     scan::Scanner scanner(line.settings, sink, report);

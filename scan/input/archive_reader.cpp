@@ -6,6 +6,8 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <clocale>
+#include <locale.h>
 #include <cstring>
 #include <string_view>
 
@@ -17,8 +19,9 @@ bool archivesRead() { return true; }
 
 namespace {
 
-// How often a header read that asks to be tried again is tried.
-constexpr int kRetries = 8;
+// How often a header read that asks to be tried again is tried: a damaged
+// tar header is passed over a block at a time to the next good one.
+constexpr long kRetries = 1L << 24;
 
 std::string errorOf(archive *a) {
     const char *text = archive_error_string(a);
@@ -45,12 +48,32 @@ std::string_view baseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// The calling thread in a UTF-8 locale for as long as it lives.
+class Utf8Names {
+public:
+    Utf8Names() {
+        if (locale_ != nullptr) previous_ = uselocale(locale_);
+    }
+    ~Utf8Names() {
+        if (locale_ != nullptr) uselocale(previous_);
+    }
+    Utf8Names(const Utf8Names &) = delete;
+    Utf8Names &operator=(const Utf8Names &) = delete;
+
+private:
+    static inline locale_t locale_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    locale_t previous_ = nullptr;
+};
+
 }  // namespace
 
 struct ArchiveReader::State final : ByteSource {
     archive *a = nullptr;
     int fd = -1;
     bool ended = false;  // a fatal fault or the end: no more headers
+    bool held = false;   // a header read after damage waits for next()
+    int heldResult = ARCHIVE_OK;
+    archive_entry *heldEntry = nullptr;
     std::string failed;
 
     ~State() override {
@@ -92,13 +115,37 @@ bool ArchiveReader::open(int fd) {
 
 ArchiveReader::Next ArchiveReader::next() {
     State &s = *state_;
+    // Names are read in UTF-8 whatever the process's locale: libarchive
+    // converts them to the locale's set, and in "C" it would lose every name
+    // beyond ASCII.
+    const Utf8Names utf8;
     while (!s.ended) {
         archive_entry *entry = nullptr;
-        int result = ARCHIVE_RETRY;
-        for (int tries = 0; result == ARCHIVE_RETRY && tries < kRetries; ++tries)
+        int result = ARCHIVE_OK;
+        if (s.held) {
+            // The header read after a damaged one.
+            s.held = false;
+            result = s.heldResult;
+            entry = s.heldEntry;
+        } else {
             result = archive_read_next_header(s.a, &entry);
+            if (result == ARCHIVE_RETRY) {
+                // One message for the damage, however many blocks it spans.
+                message_ = errorOf(s.a);
+                for (long tries = 0; result == ARCHIVE_RETRY && tries < kRetries; ++tries)
+                    result = archive_read_next_header(s.a, &entry);
+                if (result == ARCHIVE_RETRY || result == ARCHIVE_FATAL) {
+                    s.ended = true;
+                } else {
+                    s.held = true;
+                    s.heldResult = result;
+                    s.heldEntry = entry;
+                }
+                return Next::Fault;
+            }
+        }
         if (result == ARCHIVE_EOF) break;
-        if (result == ARCHIVE_FATAL || result == ARCHIVE_RETRY) {
+        if (result == ARCHIVE_FATAL) {
             s.ended = true;
             message_ = errorOf(s.a);
             return Next::Fault;
@@ -109,9 +156,14 @@ ArchiveReader::Next ArchiveReader::next() {
             return Next::Fault;
         }
         if (archive_entry_filetype(entry) != AE_IFREG) continue;
-        const char *path = archive_entry_pathname(entry);
-        if (path == nullptr) path = archive_entry_pathname_utf8(entry);
-        if (path == nullptr) continue;
+        // UTF-8 where the archive says what its names are (pax, zip's flag),
+        // else the bytes as they stand.
+        const char *path = archive_entry_pathname_utf8(entry);
+        if (path == nullptr) path = archive_entry_pathname(entry);
+        if (path == nullptr) {
+            message_ = "a member whose name cannot be read";
+            return Next::Fault;
+        }
         const std::string name = memberPath(path);
         if (!hasMidiSuffix(baseName(name))) continue;
         name_ = name;
@@ -123,5 +175,17 @@ ArchiveReader::Next ArchiveReader::next() {
 }
 
 ByteSource &ArchiveReader::data() { return *state_; }
+
+bool ArchiveReader::finish() {
+    State &s = *state_;
+    if (!s.failed.empty()) return true;  // reported with the member
+    unsigned char rest[1 << 14];
+    long got = 0;
+    while ((got = s.read(rest, sizeof rest)) > 0) {
+    }
+    if (got == 0) return true;
+    message_ = s.failed;
+    return false;
+}
 
 }  // namespace scan

@@ -36,6 +36,10 @@ public:
     const std::string &name() const { return name_; }
     // The member's bytes, from its start.
     ByteSource &data();
+    // Reads what the scan left of the member, so that a fault at its end (a
+    // bad checksum) is seen. False, with message(), for a fault that the
+    // scan did not meet already.
+    bool finish();
     const std::string &message() const { return message_; }
 
     struct State;

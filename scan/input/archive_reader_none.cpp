@@ -26,4 +26,6 @@ ArchiveReader::Next ArchiveReader::next() { return Next::End; }
 
 ByteSource &ArchiveReader::data() { return *state_; }
 
+bool ArchiveReader::finish() { return true; }
+
 }  // namespace scan

@@ -15,6 +15,7 @@ InputSequence::InputSequence(std::vector<std::string> operands, std::vector<std:
 bool InputSequence::openLists(std::string &list, std::string &reason) {
     for (std::size_t i = 0; i < listNames_.size(); ++i) {
         lists_.push_back(std::make_unique<NameList>());
+        lists_.back()->beforeRead(options_.beforeListRead);
         if (const int error = lists_[i]->open(listNames_[i], options_.nulSeparated); error != 0) {
             list = listNames_[i];
             reason = std::strerror(error);

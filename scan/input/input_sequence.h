@@ -8,6 +8,7 @@
 #include "input/walk.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ public:
         bool archives = false;      // archives are read member by member
         bool keys = false;          // inputs get their canonical keys
         std::string standardInputLabel = "-";
+        // Called before a list is read on, which may wait for its producer.
+        std::function<void()> beforeListRead;
     };
 
     InputSequence(std::vector<std::string> operands, std::vector<std::string> lists, Options options);

@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace scan {
 
@@ -34,6 +36,9 @@ public:
     // the line, and the list ends there.
     Next next(std::string &name);
     const std::string &message() const { return message_; }
+    // Called before each read of the list, which may wait for its producer:
+    // what the names before have given goes out first.
+    void beforeRead(std::function<void()> call) { beforeRead_ = std::move(call); }
 
 private:
     Next fail(const std::string &why);
@@ -43,6 +48,7 @@ private:
     bool ended_ = false;
     std::uint64_t line_ = 0;  // the names' lines (entries, with -0) so far
     std::string message_;
+    std::function<void()> beforeRead_;
 };
 
 }  // namespace scan
