@@ -32,6 +32,7 @@ bool InputRunner::fail(const std::string &label, const std::string &reason, bool
 
 bool InputRunner::outcome(Outcome outcome, bool member) {
     ++files_;
+    if (afterFile) afterFile();
     switch (outcome) {
     case Outcome::OutputFailed: return false;
     // A member that cannot be read is a fault of the archive: the status of

@@ -9,6 +9,7 @@
 #include "scanner.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,11 @@ public:
     bool run(const Input &input, bool recorded, bool titled, int opened = -1);
     // The run's exit status so far.
     int status() const { return status_; }
-    // Files and bytes read so far, for the progress line.
+    // Files read so far, for the progress line.
     std::uint64_t files() const { return files_; }
+    // Called after each file or member is read (a worker of -j sends on
+    // what an archive's members have given so far).
+    std::function<void()> afterFile;
 
 private:
     bool fail(const std::string &label, const std::string &reason, bool recorded, int status,

@@ -53,6 +53,12 @@ public:
     // until it is flushed.
     Outcome scan(InputFile &in, std::string_view label, bool titled);
 
+    // Whether a ==> label <== line has been written: the next one is set
+    // apart by an empty line. A worker of -j starts each input afresh and
+    // says whether it wrote one, for the parent to set it apart.
+    bool titledBefore() const { return titledBefore_; }
+    void setTitledBefore(bool before) { titledBefore_ = before; }
+
     // Hook bodies (the reader's hooks are plain functions).
     void onHeader(int format, int trackCount, int division);
     void onTrackStart();

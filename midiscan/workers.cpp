@@ -1,0 +1,471 @@
+#include "workers.h"
+#include "input_runner.h"
+#include "records/formatted_sink.h"
+#include "scanner.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace scan {
+
+namespace {
+
+// Inputs handed to one worker and not yet written out: enough to keep it
+// busy while the one before is written, few enough that the messages that
+// hand them over never fill the socket.
+constexpr std::size_t kAheadPerWorker = 4;
+constexpr std::size_t kBytesAheadPerWorker = std::size_t{1} << 16;
+// A worker sends on what its input has given once it holds this much.
+constexpr std::size_t kSendAt = std::size_t{1} << 16;
+
+bool writeAll(int fd, const void *data, std::size_t count) {
+    const auto *at = static_cast<const char *>(data);
+    while (count > 0) {
+        const ssize_t wrote = ::write(fd, at, count);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        at += wrote;
+        count -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+bool readAll(int fd, void *data, std::size_t count) {
+    auto *at = static_cast<char *>(data);
+    while (count > 0) {
+        const ssize_t got = ::read(fd, at, count);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        at += got;
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// One input, as the parent hands it to a worker.
+struct JobHeader {
+    std::uint8_t kind;
+    std::uint8_t recorded;
+    std::uint8_t titled;
+    std::uint8_t archive;
+    std::uint8_t hasFd;  // the file comes open, else `path` names it
+    std::uint8_t unused[3];
+    std::uint32_t labelLength;
+    std::uint32_t pathLength;
+    std::uint32_t reasonLength;
+    std::uint32_t keyLength;
+};
+
+// What a worker gives back: its input's output and messages in their
+// order, then the end of the input.
+enum class Segment : std::uint8_t { Out, Message, End };
+
+struct SegmentHeader {
+    Segment type;
+    std::uint8_t unused[3];
+    std::uint32_t length;  // the bytes that follow; End: the status so far
+};
+
+bool sendJob(int socket, const std::string &payload, int fd) {
+    msghdr message{};
+    iovec part{const_cast<char *>(payload.data()), payload.size()};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (fd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr *header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    }
+    ssize_t sent = 0;
+    do {
+        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) return false;
+    // The rest of a message the socket took in part goes as plain bytes.
+    return static_cast<std::size_t>(sent) == payload.size() ||
+           writeAll(socket, payload.data() + sent, payload.size() - static_cast<std::size_t>(sent));
+}
+
+// Reads the next job; false at the end (the parent closed the socket).
+bool receiveJob(int socket, Input &input, bool &recorded, bool &titled, int &fd) {
+    JobHeader header{};
+    fd = -1;
+    auto *at = reinterpret_cast<char *>(&header);
+    std::size_t left = sizeof header;
+    while (left > 0) {
+        msghdr message{};
+        iovec part{at, left};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+        at += got;
+        left -= static_cast<std::size_t>(got);
+    }
+    std::string rest(std::size_t{header.labelLength} + header.pathLength + header.reasonLength + header.keyLength, '\0');
+    if (!rest.empty() && !readAll(socket, rest.data(), rest.size())) return false;
+    input = Input{};
+    input.kind = static_cast<Input::Kind>(header.kind);
+    std::size_t from = 0;
+    const auto take = [&](std::uint32_t length) {
+        std::string part = rest.substr(from, length);
+        from += length;
+        return part;
+    };
+    input.label = take(header.labelLength);
+    input.path = take(header.pathLength);
+    input.reason = take(header.reasonLength);
+    input.key = take(header.keyLength);
+    input.dirFd = kCurrentFolder;
+    input.archive = header.archive != 0;
+    recorded = header.recorded != 0;
+    titled = header.titled != 0;
+    if (header.hasFd == 0 && fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return true;
+}
+
+class SegmentWriter {
+public:
+    explicit SegmentWriter(int fd) : fd_(fd) {}
+    void send(Segment type, std::string_view bytes) {
+        if (type == Segment::Out && bytes.empty()) return;
+        SegmentHeader header{type, {}, static_cast<std::uint32_t>(bytes.size())};
+        // The parent gone, the worker has no one to work for.
+        if (!writeAll(fd_, &header, sizeof header) || !writeAll(fd_, bytes.data(), bytes.size())) ::_exit(3);
+    }
+    void end(int status) {
+        SegmentHeader header{Segment::End, {}, static_cast<std::uint32_t>(status)};
+        if (!writeAll(fd_, &header, sizeof header)) ::_exit(3);
+    }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void workerMain(const CommandLine &line, int jobs, int results) {
+    // Ended with the parent, however the parent ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() == 1) ::_exit(3);
+    std::string capture;
+    Output out(-1, &capture);
+    FormattedSink sink(out, line.settings.format == ScanSettings::Format::Json, line.settings.hex, false);
+    SegmentWriter writer(results);
+    const auto sendOut = [&] {
+        out.flush();
+        writer.send(Segment::Out, capture);
+        capture.clear();
+    };
+    const Report report = [&](std::string_view name, std::string_view message) {
+        sendOut();
+        writer.send(Segment::Message, reportLine(name, message));
+    };
+    Scanner scanner(line.settings, sink, report);
+    InputRunner runner(scanner, out, report, line.shardIndex, line.shardCount);
+    runner.afterFile = [&] {
+        if (capture.size() >= kSendAt) sendOut();
+    };
+    Input input;
+    bool recorded = true;
+    bool titled = false;
+    int fd = -1;
+    while (receiveJob(jobs, input, recorded, titled, fd)) {
+        // Each input is set apart by the parent, which knows what came before.
+        scanner.setTitledBefore(false);
+        runner.run(input, recorded, titled, fd);
+        sendOut();
+        writer.end(runner.status());
+    }
+    ::_exit(0);
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int jobs = -1;     // the parent's end of the job socket
+    int results = -1;  // the parent's end of the result pipe
+    std::size_t ahead = 0;
+    std::size_t bytesAhead = 0;
+};
+
+struct Pending {
+    std::size_t worker;
+    std::size_t bytes;
+    bool titled;
+};
+
+class Pool {
+public:
+    Pool(const CommandLine &line, unsigned count) : line_(line) {
+        for (unsigned i = 0; i < count; ++i) {
+            int pair[2];
+            int pipeEnds[2];
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) break;
+            if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+                ::close(pair[0]);
+                ::close(pair[1]);
+                break;
+            }
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                // The other workers' ends are theirs and the parent's alone:
+                // held here, they would hide a worker's end from the parent.
+                for (const Worker &other : workers_) {
+                    ::close(other.jobs);
+                    ::close(other.results);
+                }
+                ::close(pair[0]);
+                ::close(pipeEnds[0]);
+                workerMain(line_, pair[1], pipeEnds[1]);
+            }
+            ::close(pair[1]);
+            ::close(pipeEnds[1]);
+            if (pid < 0) {
+                ::close(pair[0]);
+                ::close(pipeEnds[0]);
+                break;
+            }
+            Worker worker;
+            worker.pid = pid;
+            worker.jobs = pair[0];
+            worker.results = pipeEnds[0];
+            workers_.push_back(worker);
+        }
+    }
+    ~Pool() { stop(); }
+
+    bool started() const { return !workers_.empty(); }
+
+    // Hands `input` to a worker, writing out what the ones before it gave
+    // while none can take it. False once the run must stop.
+    bool hand(const Input &given, bool recorded, bool titled) {
+        const Input &input = given;
+        int fd = -1;
+        std::string path;
+        Input failed;
+        const Input *handed = &input;
+        if (input.kind == Input::Kind::File) {
+            // By its name where the name reaches it (the label is the path
+            // from here), else opened here and handed over open.
+            if (input.label.size() < PATH_MAX) {
+                path = input.label;
+            } else if ((fd = ::openat(input.dirFd, input.path.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+                failed = input;
+                failed.kind = Input::Kind::Failure;
+                failed.reason = std::strerror(errno);
+                handed = &failed;
+                recorded = true;
+            }
+        }
+        JobHeader header{};
+        header.kind = static_cast<std::uint8_t>(handed->kind);
+        header.recorded = recorded ? 1 : 0;
+        header.titled = titled ? 1 : 0;
+        header.archive = handed->archive ? 1 : 0;
+        header.hasFd = fd >= 0 ? 1 : 0;
+        header.labelLength = static_cast<std::uint32_t>(handed->label.size());
+        header.pathLength = static_cast<std::uint32_t>(path.size());
+        header.reasonLength = static_cast<std::uint32_t>(handed->reason.size());
+        header.keyLength = static_cast<std::uint32_t>(handed->key.size());
+        std::string payload(reinterpret_cast<const char *>(&header), sizeof header);
+        payload += handed->label;
+        payload += path;
+        payload += handed->reason;
+        payload += handed->key;
+        // Standard input is read by one worker, so that what one use of it
+        // leaves is there for the next.
+        std::size_t chosen = 0;
+        if (handed->kind != Input::Kind::StandardInput) {
+            chosen = next_;
+            next_ = (next_ + 1) % workers_.size();
+        }
+        Worker &worker = workers_[chosen];
+        while (worker.ahead >= kAheadPerWorker ||
+               (worker.ahead > 0 && worker.bytesAhead + payload.size() > kBytesAheadPerWorker)) {
+            if (!writeOldest()) {
+                if (fd >= 0) ::close(fd);
+                return false;
+            }
+        }
+        const bool sent = sendJob(worker.jobs, payload, fd);
+        if (fd >= 0) ::close(fd);
+        if (!sent) return died(chosen);
+        ++worker.ahead;
+        worker.bytesAhead += payload.size();
+        pending_.push_back({chosen, payload.size(), titled});
+        return true;
+    }
+
+    // Writes out every input handed over. False once the run must stop.
+    bool drain() {
+        while (!pending_.empty())
+            if (!writeOldest()) return false;
+        return true;
+    }
+
+    void setOutput(Output *out) { out_ = out; }
+    int status() const { return status_; }
+    bool outputFailed() const { return out_ != nullptr && out_->failed(); }
+
+    // Closes the job sockets (the workers end at their end), ends any worker
+    // that does not, and waits for each.
+    void stop() {
+        for (Worker &worker : workers_) {
+            if (worker.jobs >= 0) ::close(worker.jobs);
+            worker.jobs = -1;
+        }
+        for (Worker &worker : workers_) {
+            if (worker.pid > 0 && stopping_) ::kill(worker.pid, SIGTERM);
+            if (worker.results >= 0) ::close(worker.results);
+            worker.results = -1;
+            if (worker.pid > 0) {
+                int ignored = 0;
+                while (::waitpid(worker.pid, &ignored, 0) < 0 && errno == EINTR) {
+                }
+            }
+            worker.pid = -1;
+        }
+    }
+
+private:
+    bool writeOldest() {
+        const Pending pending = pending_.front();
+        pending_.pop_front();
+        Worker &worker = workers_[pending.worker];
+        bool first = true;
+        for (;;) {
+            SegmentHeader header{};
+            if (!readAll(worker.results, &header, sizeof header)) return died(pending.worker);
+            if (header.type == Segment::End) {
+                status_ = std::max(status_, static_cast<int>(header.length));
+                break;
+            }
+            std::string bytes(header.length, '\0');
+            if (!bytes.empty() && !readAll(worker.results, bytes.data(), bytes.size())) return died(pending.worker);
+            if (header.type == Segment::Out) {
+                // A titled input's output begins with its title, set apart
+                // from the one before by an empty line.
+                if (pending.titled && first) {
+                    if (titledBefore_) out_->put('\n');
+                    titledBefore_ = true;
+                }
+                first = false;
+                out_->put(bytes);
+                out_->recordDone();
+            } else {
+                // The records before a message go out before it.
+                if (!out_->flush()) return false;
+                std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+            }
+        }
+        --worker.ahead;
+        worker.bytesAhead -= pending.bytes;
+        return !out_->failed();
+    }
+
+    bool died(std::size_t index) {
+        Worker &worker = workers_[index];
+        int how = 0;
+        if (worker.pid > 0 && ::waitpid(worker.pid, &how, 0) == worker.pid) {
+            worker.pid = -1;
+            std::string why = WIFSIGNALED(how) ? std::string("ended by signal ") + std::to_string(WTERMSIG(how)) +
+                                                     " (" + ::strsignal(WTERMSIG(how)) + ")"
+                                               : "ended with status " + std::to_string(WEXITSTATUS(how));
+            out_->flush();
+            std::fprintf(stderr, "midiscan: a worker %s: the scan stops\n", why.c_str());
+        } else {
+            out_->flush();
+            std::fputs("midiscan: a worker could not be reached: the scan stops\n", stderr);
+        }
+        status_ = kTrouble;
+        stopping_ = true;
+        return false;
+    }
+
+    const CommandLine &line_;
+    std::vector<Worker> workers_;
+    std::deque<Pending> pending_;
+    std::size_t next_ = 0;
+    Output *out_ = nullptr;
+    int status_ = 0;
+    bool titledBefore_ = false;
+    bool stopping_ = false;
+};
+
+}  // namespace
+
+bool workersAvailable() { return true; }
+
+unsigned availableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+int runWithWorkers(const CommandLine &line, InputSequence &sequence, unsigned jobs,
+                   std::function<void()> &beforeListRead) {
+    std::fflush(nullptr);
+    Pool pool(line, jobs);
+    if (!pool.started()) {
+        std::fprintf(stderr, "midiscan: no worker could be started: %s\n", std::strerror(errno));
+        return kTrouble;
+    }
+    Output out(fileno(stdout));
+    pool.setOutput(&out);
+    FormattedSink sink(out, line.settings.format == ScanSettings::Format::Json, line.settings.hex,
+                       line.settings.header);
+    {
+        // The column names, as one process writes them.
+        Scanner header(line.settings, sink, [](std::string_view, std::string_view) {});
+        header.begin();
+    }
+    // A slow list's first files come out before it is read on.
+    bool stopped = false;
+    beforeListRead = [&] {
+        if (!stopped && (!pool.drain() || !out.flush())) stopped = true;
+    };
+    Inputs inputs(sequence, line);
+    Input input;
+    bool recorded = true;
+    bool titled = false;
+    while (!stopped && inputs.next(input, recorded, titled))
+        if (!pool.hand(input, recorded, titled)) stopped = true;
+    if (!stopped) pool.drain();
+    beforeListRead = nullptr;
+    pool.stop();
+    if (!out.flush()) {
+        std::fprintf(stderr, "midiscan: write error: %s\n", std::strerror(out.error()));
+        return kTrouble;
+    }
+    const int status = pool.status();
+    return status == kMalformed && line.malformedOk ? 0 : status;
+}
+
+}  // namespace scan
