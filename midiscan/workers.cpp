@@ -169,10 +169,40 @@ private:
     int fd_;
 };
 
-[[noreturn]] void workerMain(const CommandLine &line, int jobs, int results) {
+// The workers, for the parent's signal handler.
+constexpr std::size_t kMostWorkers = 1024;
+pid_t g_workers[kMostWorkers];
+volatile sig_atomic_t g_workerCount = 0;
+
+// An interrupt, a hang-up or a termination of the parent ends the workers
+// first, then the parent as the signal would have.
+extern "C" void endWorkers(int signal) {
+    for (sig_atomic_t i = 0; i < g_workerCount; ++i)
+        if (g_workers[i] > 0) ::kill(g_workers[i], SIGTERM);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void handleEndingSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        // One that is ignored (a command run in the background, nohup) stays so.
+        if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = endWorkers;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+[[noreturn]] void workerMain(const CommandLine &line, int jobs, int results, pid_t parent) {
+    // Ctrl-C and a hang-up reach the whole group: the parent ends the
+    // workers itself, so that none ends before it and is taken for a fault.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGHUP, SIG_IGN);
     // Ended with the parent, however the parent ends.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() == 1) ::_exit(3);
+    if (::getppid() != parent) ::_exit(3);
     std::string capture;
     Output out(-1, &capture);
     FormattedSink sink(out, line.settings.format == ScanSettings::Format::Json, line.settings.hex, false);
@@ -231,6 +261,7 @@ public:
                 ::close(pair[1]);
                 break;
             }
+            const pid_t parent = ::getpid();
             const pid_t pid = ::fork();
             if (pid == 0) {
                 // The other workers' ends are theirs and the parent's alone:
@@ -241,7 +272,7 @@ public:
                 }
                 ::close(pair[0]);
                 ::close(pipeEnds[0]);
-                workerMain(line_, pair[1], pipeEnds[1]);
+                workerMain(line_, pair[1], pipeEnds[1], parent);
             }
             ::close(pair[1]);
             ::close(pipeEnds[1]);
@@ -249,6 +280,10 @@ public:
                 ::close(pair[0]);
                 ::close(pipeEnds[0]);
                 break;
+            }
+            if (static_cast<std::size_t>(g_workerCount) < kMostWorkers) {
+                g_workers[g_workerCount] = pid;
+                g_workerCount = static_cast<sig_atomic_t>(g_workerCount + 1);
             }
             Worker worker;
             worker.pid = pid;
@@ -437,6 +472,7 @@ int runWithWorkers(const CommandLine &line, InputSequence &sequence, unsigned jo
         std::fprintf(stderr, "midiscan: no worker could be started: %s\n", std::strerror(errno));
         return kTrouble;
     }
+    handleEndingSignals();
     Output out(fileno(stdout));
     pool.setOutput(&out);
     FormattedSink sink(out, line.settings.format == ScanSettings::Format::Json, line.settings.hex,
