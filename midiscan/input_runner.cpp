@@ -57,6 +57,8 @@ bool InputRunner::run(const Input &input, bool recorded, bool titled, int opened
     }
     if (input.archive && input.kind == Input::Kind::File) return scanArchive(input, file_.release(), titled);
     const Outcome result = scanner_.scan(*in, input.label, titled);
+    bytes_ += in->bytesRead();
+    done_ += in->bytesRead();
     in->close();
     return outcome(result, false);
 }
@@ -66,9 +68,15 @@ bool InputRunner::scanArchive(const Input &input, int fd, bool titled) {
     if (!archive.open(fd))
         return fail(input.label, archive.message(), true, kMalformed, FileSummary::Status::Malformed);
     InputFile member;
+    std::uint64_t consumed = 0;
+    const auto advance = [&] {
+        const std::uint64_t now = archive.consumed();
+        done_ += now - std::min(now, consumed);
+        consumed = std::max(consumed, now);
+    };
     for (;;) {
         switch (archive.next()) {
-        case ArchiveReader::Next::End: return true;
+        case ArchiveReader::Next::End: advance(); return true;
         case ArchiveReader::Next::Fault:
             if (!fail(input.label, archive.message(), true, kMalformed, FileSummary::Status::Malformed)) return false;
             continue;
@@ -82,6 +90,8 @@ bool InputRunner::scanArchive(const Input &input, int fd, bool titled) {
             continue;
         member.openSource(archive.data());
         const Outcome result = scanner_.scan(member, label, titled);
+        bytes_ += member.bytesRead();
+        advance();
         member.close();
         if (!outcome(result, true)) return false;
         if (!archive.finish() &&

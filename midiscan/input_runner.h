@@ -31,8 +31,11 @@ public:
     bool run(const Input &input, bool recorded, bool titled, int opened = -1);
     // The run's exit status so far.
     int status() const { return status_; }
-    // Files read so far, for the progress line.
+    // Files read so far, the bytes the reader was given, and the bytes of
+    // the named files done (an archive's as packed), for the progress line.
     std::uint64_t files() const { return files_; }
+    std::uint64_t bytes() const { return bytes_; }
+    std::uint64_t done() const { return done_; }
     // Called after each file or member is read (a worker of -j sends on
     // what an archive's members have given so far).
     std::function<void()> afterFile;
@@ -50,6 +53,8 @@ private:
     unsigned shardCount_;
     int status_ = 0;
     std::uint64_t files_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t done_ = 0;
     InputFile file_;
     // Standard input has an input of its own, so that what one use of it
     // leaves is there for the next.

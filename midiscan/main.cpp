@@ -5,11 +5,14 @@
 #include "input_runner.h"
 #include "inputs.h"
 #include "options.h"
+#include "progress.h"
 #include "records/formatted_sink.h"
 #include "scanner.h"
 #include "workers.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -22,7 +25,23 @@
 namespace {
 
 void report(std::string_view name, std::string_view message) {
+    if (scan::Progress *progress = scan::Progress::current()) progress->clear();
     std::fputs(scan::reportLine(name, message).c_str(), stderr);
+}
+
+// The bytes of the inputs when they are known ahead: files and archives
+// named as operands, no folder, list or standard input; else 0.
+std::uint64_t knownTotal(const scan::CommandLine &line, const std::vector<std::string> &operands) {
+    if (!line.lists.empty()) return 0;
+    std::uint64_t total = 0;
+    for (const std::string &operand : operands) {
+        std::error_code error;
+        const std::filesystem::path path(operand);
+        if (operand == "-" || !std::filesystem::is_regular_file(path, error)) return 0;
+        total += std::filesystem::file_size(path, error);
+        if (error) return 0;
+    }
+    return total;
 }
 
 // -j's default: every CPU when the operands name more than one input (a
@@ -35,7 +54,8 @@ unsigned defaultJobs(const scan::CommandLine &line, const std::vector<std::strin
 }
 
 // The scan in this process alone.
-int runAlone(const scan::CommandLine &line, scan::InputSequence &sequence, std::function<void()> &beforeListRead) {
+int runAlone(const scan::CommandLine &line, scan::InputSequence &sequence, std::function<void()> &beforeListRead,
+             scan::Progress &progress) {
     scan::Output out(fileno(stdout));
     // The records of the names so far go out before a list is read on: a
     // slow producer's first file is seen at once.
@@ -45,6 +65,7 @@ int runAlone(const scan::CommandLine &line, scan::InputSequence &sequence, std::
     scan::Scanner scanner(line.settings, sink, report);
     scanner.begin();
     scan::InputRunner runner(scanner, out, report, line.shardIndex, line.shardCount);
+    runner.afterFile = [&] { progress.update(runner.files(), runner.bytes(), runner.done()); };
     scan::Inputs inputs(sequence, line);
     scan::Input input;
     bool recorded = true;
@@ -52,6 +73,7 @@ int runAlone(const scan::CommandLine &line, scan::InputSequence &sequence, std::
     while (inputs.next(input, recorded, titled))
         if (!runner.run(input, recorded, titled)) break;
     beforeListRead = nullptr;
+    progress.clear();
     if (!out.flush()) {
         std::fprintf(stderr, "midiscan: write error: %s\n", std::strerror(out.error()));
         return scan::kTrouble;
@@ -87,7 +109,11 @@ int main(int argc, char **argv) {
         report(list, reason);
         return scan::kTrouble;
     }
+    const bool shown = line.progress == scan::CommandLine::Progress::On ||
+                       (line.progress == scan::CommandLine::Progress::Auto && scan::errorIsTerminal());
+    scan::Progress progress(shown, shown ? knownTotal(line, operands) : 0);
     const unsigned jobs = line.jobs != 0 ? line.jobs : defaultJobs(line, operands);
-    if (jobs > 1 && scan::workersAvailable()) return scan::runWithWorkers(line, sequence, jobs, beforeListRead);
-    return runAlone(line, sequence, beforeListRead);
+    if (jobs > 1 && scan::workersAvailable())
+        return scan::runWithWorkers(line, sequence, jobs, beforeListRead, progress);
+    return runAlone(line, sequence, beforeListRead, progress);
 }

@@ -79,6 +79,13 @@ struct SegmentHeader {
     std::uint32_t length;  // the bytes that follow; End: the status so far
 };
 
+// After an End: the worker's counts so far, for the progress line.
+struct Counts {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t done = 0;
+};
+
 bool sendJob(int socket, const std::string &payload, int fd) {
     msghdr message{};
     iovec part{const_cast<char *>(payload.data()), payload.size()};
@@ -160,9 +167,9 @@ public:
         // The parent gone, the worker has no one to work for.
         if (!writeAll(fd_, &header, sizeof header) || !writeAll(fd_, bytes.data(), bytes.size())) ::_exit(3);
     }
-    void end(int status) {
+    void end(int status, const Counts &counts) {
         SegmentHeader header{Segment::End, {}, static_cast<std::uint32_t>(status)};
-        if (!writeAll(fd_, &header, sizeof header)) ::_exit(3);
+        if (!writeAll(fd_, &header, sizeof header) || !writeAll(fd_, &counts, sizeof counts)) ::_exit(3);
     }
 
 private:
@@ -230,7 +237,7 @@ void handleEndingSignals() {
         scanner.setTitledBefore(false);
         runner.run(input, recorded, titled, fd);
         sendOut();
-        writer.end(runner.status());
+        writer.end(runner.status(), Counts{runner.files(), runner.bytes(), runner.done()});
     }
     ::_exit(0);
 }
@@ -291,6 +298,7 @@ public:
             worker.results = pipeEnds[0];
             workers_.push_back(worker);
         }
+        counts_.resize(workers_.size());
     }
     ~Pool() { stop(); }
 
@@ -364,6 +372,7 @@ public:
     }
 
     void setOutput(Output *out) { out_ = out; }
+    void setProgress(Progress *progress) { progress_ = progress; }
     int status() const { return status_; }
     bool outputFailed() const { return out_ != nullptr && out_->failed(); }
 
@@ -398,6 +407,14 @@ private:
             if (!readAll(worker.results, &header, sizeof header)) return died(pending.worker);
             if (header.type == Segment::End) {
                 status_ = std::max(status_, static_cast<int>(header.length));
+                Counts counts;
+                if (!readAll(worker.results, &counts, sizeof counts)) return died(pending.worker);
+                Counts &before = counts_[pending.worker];
+                total_.files += counts.files - before.files;
+                total_.bytes += counts.bytes - before.bytes;
+                total_.done += counts.done - before.done;
+                before = counts;
+                if (progress_ != nullptr) progress_->update(total_.files, total_.bytes, total_.done);
                 break;
             }
             std::string bytes(header.length, '\0');
@@ -415,6 +432,7 @@ private:
             } else {
                 // The records before a message go out before it.
                 if (!out_->flush()) return false;
+                if (progress_ != nullptr) progress_->clear();
                 std::fwrite(bytes.data(), 1, bytes.size(), stderr);
             }
         }
@@ -432,6 +450,7 @@ private:
                                                      " (" + ::strsignal(WTERMSIG(how)) + ")"
                                                : "ended with status " + std::to_string(WEXITSTATUS(how));
             out_->flush();
+            if (progress_ != nullptr) progress_->clear();
             std::fprintf(stderr, "midiscan: a worker %s: the scan stops\n", why.c_str());
         } else {
             out_->flush();
@@ -447,6 +466,10 @@ private:
     std::deque<Pending> pending_;
     std::size_t next_ = 0;
     Output *out_ = nullptr;
+    Progress *progress_ = nullptr;
+    // The counts of each worker's inputs so far, and their sums.
+    std::vector<Counts> counts_;
+    Counts total_;
     int status_ = 0;
     bool titledBefore_ = false;
     bool stopping_ = false;
@@ -465,7 +488,7 @@ unsigned availableCpus() {
 }
 
 int runWithWorkers(const CommandLine &line, InputSequence &sequence, unsigned jobs,
-                   std::function<void()> &beforeListRead) {
+                   std::function<void()> &beforeListRead, Progress &progress) {
     std::fflush(nullptr);
     Pool pool(line, jobs);
     if (!pool.started()) {
@@ -475,6 +498,7 @@ int runWithWorkers(const CommandLine &line, InputSequence &sequence, unsigned jo
     handleEndingSignals();
     Output out(fileno(stdout));
     pool.setOutput(&out);
+    pool.setProgress(&progress);
     FormattedSink sink(out, line.settings.format == ScanSettings::Format::Json, line.settings.hex,
                        line.settings.header);
     {
@@ -496,6 +520,7 @@ int runWithWorkers(const CommandLine &line, InputSequence &sequence, unsigned jo
     if (!stopped) pool.drain();
     beforeListRead = nullptr;
     pool.stop();
+    progress.clear();
     if (!out.flush()) {
         std::fprintf(stderr, "midiscan: write error: %s\n", std::strerror(out.error()));
         return kTrouble;

@@ -6,6 +6,7 @@
 
 #include "inputs.h"
 #include "options.h"
+#include "progress.h"
 
 #include <functional>
 
@@ -18,6 +19,6 @@ unsigned availableCpus();
 
 // Runs the scan of `inputs` with `jobs` workers; returns the exit status.
 int runWithWorkers(const CommandLine &line, InputSequence &sequence, unsigned jobs,
-                   std::function<void()> &beforeListRead);
+                   std::function<void()> &beforeListRead, Progress &progress);
 
 }  // namespace scan

@@ -5,6 +5,6 @@ namespace scan {
 
 bool workersAvailable() { return false; }
 unsigned availableCpus() { return 1; }
-int runWithWorkers(const CommandLine &, InputSequence &, unsigned, std::function<void()> &) { return 2; }
+int runWithWorkers(const CommandLine &, InputSequence &, unsigned, std::function<void()> &, Progress &) { return 2; }
 
 }  // namespace scan

@@ -189,3 +189,13 @@ bool ArchiveReader::finish() {
 }
 
 }  // namespace scan
+
+namespace scan {
+
+std::uint64_t ArchiveReader::consumed() const {
+    if (state_->a == nullptr) return 0;
+    const la_int64_t bytes = archive_filter_bytes(state_->a, -1);
+    return bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0;
+}
+
+}  // namespace scan

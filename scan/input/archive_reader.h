@@ -7,6 +7,7 @@
 
 #include "input/input_file.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ public:
     // scan did not meet already.
     bool finish();
     const std::string &message() const { return message_; }
+    // The bytes of the archive file read so far (before decompression).
+    std::uint64_t consumed() const;
 
     struct State;
 

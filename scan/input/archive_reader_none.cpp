@@ -28,4 +28,6 @@ ByteSource &ArchiveReader::data() { return *state_; }
 
 bool ArchiveReader::finish() { return true; }
 
+std::uint64_t ArchiveReader::consumed() const { return 0; }
+
 }  // namespace scan

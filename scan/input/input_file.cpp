@@ -57,6 +57,7 @@ int InputFile::open(const std::filesystem::path &path) {
 
 int InputFile::openAt(int dirFd, const std::filesystem::path &path) {
     close();
+    bytesRead_ = 0;
     const int fd = openForReading(dirFd, path);
     if (fd < 0) return errno;
     if (isDirectory(fd)) {
@@ -73,6 +74,7 @@ int InputFile::openAt(int dirFd, const std::filesystem::path &path) {
 
 void InputFile::adopt(int fd) {
     close();
+    bytesRead_ = 0;
     fd_ = fd;
     owned_ = true;
     ended_ = false;
@@ -89,6 +91,7 @@ int InputFile::release() {
 
 void InputFile::openSource(ByteSource &source) {
     close();
+    bytesRead_ = 0;
     source_ = &source;
     ended_ = false;
     error_ = 0;
@@ -103,6 +106,7 @@ std::string InputFile::errorText() const {
 
 void InputFile::openStandardInput() {
     close();
+    bytesRead_ = 0;
     fd_ = 0;
     owned_ = false;
 }
@@ -128,6 +132,7 @@ bool InputFile::refill() {
         const long count = source_->read(buffer_.get(), kBufferSize);
         if (count > 0) {
             unread_ = {buffer_.get(), buffer_.get() + count};
+            bytesRead_ += static_cast<std::uint64_t>(count);
             return true;
         }
         if (count < 0) {
@@ -142,6 +147,7 @@ bool InputFile::refill() {
         const long count = readSome(fd_, buffer_.get(), kBufferSize);
         if (count > 0) {
             unread_ = {buffer_.get(), buffer_.get() + count};
+            bytesRead_ += static_cast<std::uint64_t>(count);
             return true;
         }
         if (count < 0 && errno == EINTR) continue;

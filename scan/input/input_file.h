@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,12 +66,15 @@ public:
     int error() const { return error_; }
     // Why the read failed, as a message.
     std::string errorText() const;
+    // The bytes read since the input was opened.
+    std::uint64_t bytesRead() const { return bytesRead_; }
 
 private:
     int fd_ = -1;
     bool owned_ = false;  // fd_ is closed with the input
     bool ended_ = false;  // a read gave the end or an error: no more reads
     int error_ = 0;
+    std::uint64_t bytesRead_ = 0;
     ByteSource *source_ = nullptr;
     std::string sourceFailure_;
     std::unique_ptr<unsigned char[]> buffer_;

@@ -14,8 +14,11 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <cerrno>
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -113,6 +116,61 @@ TEST(ListStreamTest, TheFirstRecordBeforeTheListEnds) {
         "first=$(timeout 20 head -n 1 <&4) && printf 'first: %s\\n' \"$first\" && printf '%s\\n' " + shellQuote(b) +
         " >&3 && exec 3>&- && cat <&4");
     EXPECT_EQ("first: " + a + "\t0\t0\t0.000000\ttext\ta\n" + b + "\t0\t0\t0.000000\ttext\tb\n", result.out);
+}
+
+// Runs `command` through sh with standard error a pseudo-terminal of the
+// test's own; returns what reached the terminal.
+std::string errorOnTerminal(const std::string &command) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0) return "no pseudo-terminal";
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    char block[4096];
+    for (;;) {
+        const ssize_t count = read(terminal, block, sizeof block);
+        if (count > 0) {
+            seen.append(block, static_cast<std::size_t>(count));
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    close(terminal);
+    return seen;
+}
+
+// A scan that runs past a second shows a line in place on a terminal, and
+// erases it at the end and before a message; never in a pipe or a file
+// unless asked for.
+TEST(ProgressTest, OnATerminalOnly) {
+    const std::string a = writeScratchFile("progress/a.mid", song("a"));
+    const std::string program = shellQuote(MIDISCAN_PATH);
+    const std::string slow = "{ echo " + shellQuote(a) + "; sleep 1.3; echo " + shellQuote(a) + "; echo " +
+                             shellQuote(a) + "; }";
+    const std::string out = shellQuote(scratchDir() + "/progress/out");
+    const std::string shown = errorOnTerminal(slow + " | " + program + " --files-from=- > " + out);
+    EXPECT_EQ(0u, shown.find("\rmidiscan: 2 files, 62 B, ")) << shown;
+    EXPECT_NE(std::string::npos, shown.find(" files/s\x1b[K")) << shown;
+    EXPECT_EQ("\r\x1b[K", shown.substr(shown.size() - 4)) << shown;
+    EXPECT_EQ(std::string::npos, shown.find('\n'));
+    EXPECT_EQ(3u, lines(readFile(scratchDir() + "/progress/out")).size());
+    const std::string missing = scratchDir() + "/progress/missing.mid";
+    const std::string withMessage = errorOnTerminal("{ echo " + shellQuote(a) + "; sleep 1.3; echo " + shellQuote(a) +
+                                                    "; echo " + shellQuote(missing) + "; } | " + program +
+                                                    " --files-from=- > " + out);
+    EXPECT_NE(std::string::npos,
+              withMessage.find("\x1b[K\r\x1b[Kmidiscan: " + missing + ": No such file or directory\r\n"))
+        << withMessage;
+    EXPECT_EQ("", errorOnTerminal(slow + " | " + program + " --no-progress --files-from=- > " + out));
+    // In a pipe or a file: none, unless --progress asks.
+    EXPECT_EQ("", runShell(slow + " | MIDISCAN --files-from=-").err);
+    EXPECT_EQ(0u, runShell(slow + " | MIDISCAN --progress --files-from=-").err.find("\rmidiscan: 2 files"));
 }
 #endif
 
