@@ -178,6 +178,12 @@ TEST(ProgressTest, OnATerminalOnly) {
 // path limit) ends with one short message naming its line, status 2; the
 // names before it are read.
 TEST(ListFaultTest, NamesThatAreNoNames) {
+#if defined(_WIN32)
+    const std::size_t limit = 260;
+#else
+    const std::size_t limit = 4096;
+#endif
+    const std::string longer = "a name longer than " + std::to_string(limit) + " bytes";
     const std::string a = writeScratchFile("nonames/a.mid", song("a"));
     const std::string record = a + "\t0\t0\t0.000000\ttext\ta\n";
     struct Case {
@@ -190,9 +196,9 @@ TEST(ListFaultTest, NamesThatAreNoNames) {
     const std::vector<Case> cases = {
         {"binary", a + "\n" + song("a") + std::string(1 << 20, '\x01'), false,
          "line 2: a NUL byte in a name (NUL-separated names need -0)"},
-        {"long line", a + "\n\n" + huge + "\n" + a + "\n", false, "line 3: a name longer than 4096 bytes"},
-        {"long entry", a + '\0' + huge, true, "name 2: a name longer than 4096 bytes"},
-        {"at the limit", a + "\n" + std::string(4097, 'y') + "\n", false, "line 2: a name longer than 4096 bytes"},
+        {"long line", a + "\n\n" + huge + "\n" + a + "\n", false, "line 3: " + longer},
+        {"long entry", a + '\0' + huge, true, "name 2: " + longer},
+        {"past the limit", a + "\n" + std::string(limit + 1, 'y') + "\n", false, "line 2: " + longer},
     };
     for (const Case &c : cases) {
         const std::string list = writeScratchFile("nonames/list", c.list);
@@ -203,10 +209,11 @@ TEST(ListFaultTest, NamesThatAreNoNames) {
         EXPECT_EQ("midiscan: " + list + ": " + c.message + kErrEnd, result.err) << c.name;
         EXPECT_EQ(2, result.status) << c.name;
     }
-    // 4096 bytes with its CR dropped is a name like any other.
-    const std::string list = writeScratchFile("nonames/crlf", std::string(4096, 'z') + "\r\n");
+    // At the limit, with its CR dropped, a name is a name like any other.
+    const std::string list = writeScratchFile("nonames/crlf", std::string(limit, 'z') + "\r\n");
     const CommandResult result = runMidiscan({"--files-from=" + list});
-    EXPECT_EQ("midiscan: " + std::string(4096, 'z') + ": File name too long" + kErrEnd, result.err);
+    EXPECT_EQ(0u, result.err.find("midiscan: " + std::string(limit, 'z') + ": ")) << result.err;
+    EXPECT_EQ(std::string::npos, result.err.find("longer than"));
 }
 
 // N shares of a run: disjoint, together every file once, each file in the
