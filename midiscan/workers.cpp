@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,10 @@ namespace {
 // Inputs handed to one worker and not yet written out: enough to keep it
 // busy while the one before is written, few enough that the messages that
 // hand them over never fill the socket.
-constexpr std::size_t kAheadPerWorker = 4;
+constexpr std::size_t kAheadPerWorker = 32;
+// Inputs go to a worker, and come back from it, several to a write: a
+// write per input would wake the other side once per input.
+constexpr std::size_t kBatch = 1;
 constexpr std::size_t kBytesAheadPerWorker = std::size_t{1} << 16;
 // A worker sends on what its input has given once it holds this much.
 constexpr std::size_t kSendAt = std::size_t{1} << 16;
@@ -43,17 +47,39 @@ bool writeAll(int fd, const void *data, std::size_t count) {
     return true;
 }
 
-bool readAll(int fd, void *data, std::size_t count) {
-    auto *at = static_cast<char *>(data);
-    while (count > 0) {
-        const ssize_t got = ::read(fd, at, count);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        at += got;
-        count -= static_cast<std::size_t>(got);
+// Reads through a buffer of its own: one read takes what the other side has
+// written of many inputs.
+class BufferedReader {
+public:
+    explicit BufferedReader(int fd = -1) : fd_(fd) {}
+    int fd() const { return fd_; }
+    // Whether bytes are held that the other side has written.
+    bool holding() const { return from_ != to_; }
+    bool read(void *data, std::size_t count) {
+        auto *at = static_cast<char *>(data);
+        while (count > 0) {
+            if (from_ == to_) {
+                const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) return false;
+                from_ = 0;
+                to_ = static_cast<std::size_t>(got);
+            }
+            const std::size_t take = std::min(count, to_ - from_);
+            std::memcpy(at, buffer_.data() + from_, take);
+            from_ += take;
+            at += take;
+            count -= take;
+        }
+        return true;
     }
-    return true;
-}
+
+private:
+    int fd_;
+    std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
+    std::size_t from_ = 0;
+    std::size_t to_ = 0;
+};
 
 // One input, as the parent hands it to a worker.
 struct JobHeader {
@@ -86,55 +112,55 @@ struct Counts {
     std::uint64_t done = 0;
 };
 
-bool sendJob(int socket, const std::string &payload, int fd) {
+// Hands over an open file on the side socket, a byte with it.
+bool sendDescriptor(int socket, int fd) {
     msghdr message{};
-    iovec part{const_cast<char *>(payload.data()), payload.size()};
+    char byte = 0;
+    iovec part{&byte, 1};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (fd >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr *header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    }
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr *header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
     ssize_t sent = 0;
     do {
         sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
-    if (sent < 0) return false;
-    // The rest of a message the socket took in part goes as plain bytes.
-    return static_cast<std::size_t>(sent) == payload.size() ||
-           writeAll(socket, payload.data() + sent, payload.size() - static_cast<std::size_t>(sent));
+    return sent == 1;
+}
+
+int receiveDescriptor(int socket) {
+    msghdr message{};
+    char byte = 0;
+    iovec part{&byte, 1};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = 0;
+    do {
+        got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) return -1;
+    int fd = -1;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+    return fd;
 }
 
 // Reads the next job; false at the end (the parent closed the socket).
-bool receiveJob(int socket, Input &input, bool &recorded, bool &titled, int &fd) {
+bool receiveJob(BufferedReader &jobs, int descriptors, Input &input, bool &recorded, bool &titled, int &fd) {
     JobHeader header{};
     fd = -1;
-    auto *at = reinterpret_cast<char *>(&header);
-    std::size_t left = sizeof header;
-    while (left > 0) {
-        msghdr message{};
-        iovec part{at, left};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c))
-            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
-        at += got;
-        left -= static_cast<std::size_t>(got);
-    }
+    if (!jobs.read(&header, sizeof header)) return false;
     std::string rest(std::size_t{header.labelLength} + header.pathLength + header.reasonLength + header.keyLength, '\0');
-    if (!rest.empty() && !readAll(socket, rest.data(), rest.size())) return false;
+    if (!rest.empty() && !jobs.read(rest.data(), rest.size())) return false;
     input = Input{};
     input.kind = static_cast<Input::Kind>(header.kind);
     std::size_t from = 0;
@@ -151,29 +177,42 @@ bool receiveJob(int socket, Input &input, bool &recorded, bool &titled, int &fd)
     input.archive = header.archive != 0;
     recorded = header.recorded != 0;
     titled = header.titled != 0;
-    if (header.hasFd == 0 && fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
+    if (header.hasFd != 0 && (fd = receiveDescriptor(descriptors)) < 0) return false;
     return true;
 }
 
+// A worker's frames for its input, gathered and written at once (or in
+// pieces, for an archive's long output).
 class SegmentWriter {
 public:
     explicit SegmentWriter(int fd) : fd_(fd) {}
     void send(Segment type, std::string_view bytes) {
         if (type == Segment::Out && bytes.empty()) return;
-        SegmentHeader header{type, {}, static_cast<std::uint32_t>(bytes.size())};
-        // The parent gone, the worker has no one to work for.
-        if (!writeAll(fd_, &header, sizeof header) || !writeAll(fd_, bytes.data(), bytes.size())) ::_exit(3);
+        const SegmentHeader header{type, {}, static_cast<std::uint32_t>(bytes.size())};
+        frames_.append(reinterpret_cast<const char *>(&header), sizeof header);
+        frames_.append(bytes.data(), bytes.size());
+        if (frames_.size() >= kSendAt) write();
     }
-    void end(int status, const Counts &counts) {
-        SegmentHeader header{Segment::End, {}, static_cast<std::uint32_t>(status)};
-        if (!writeAll(fd_, &header, sizeof header) || !writeAll(fd_, &counts, sizeof counts)) ::_exit(3);
+    // The end of an input: its frames are written once a batch is done or
+    // before the worker waits for more (`waiting`).
+    void end(int status, const Counts &counts, bool waiting) {
+        const SegmentHeader header{Segment::End, {}, static_cast<std::uint32_t>(status)};
+        frames_.append(reinterpret_cast<const char *>(&header), sizeof header);
+        frames_.append(reinterpret_cast<const char *>(&counts), sizeof counts);
+        if (++ended_ >= kBatch || waiting || frames_.size() >= kSendAt) write();
     }
 
 private:
+    void write() {
+        // The parent gone, the worker has no one to work for.
+        if (!writeAll(fd_, frames_.data(), frames_.size())) ::_exit(3);
+        frames_.clear();
+        ended_ = 0;
+    }
+
     int fd_;
+    std::string frames_;
+    std::size_t ended_ = 0;  // inputs whose frames wait
 };
 
 // The workers, for the parent's signal handler.
@@ -202,7 +241,7 @@ void handleEndingSignals() {
     }
 }
 
-[[noreturn]] void workerMain(const CommandLine &line, int jobs, int results, pid_t parent) {
+[[noreturn]] void workerMain(const CommandLine &line, int jobs, int descriptors, int results, pid_t parent) {
     // Ctrl-C and a hang-up reach the whole group: the parent ends the
     // workers itself, so that none ends before it and is taken for a fault.
     std::signal(SIGINT, SIG_IGN);
@@ -232,20 +271,38 @@ void handleEndingSignals() {
     bool recorded = true;
     bool titled = false;
     int fd = -1;
-    while (receiveJob(jobs, input, recorded, titled, fd)) {
+    BufferedReader reader(jobs);
+    while (receiveJob(reader, descriptors, input, recorded, titled, fd)) {
         // Each input is set apart by the parent, which knows what came before.
         scanner.setTitledBefore(false);
         runner.run(input, recorded, titled, fd);
         sendOut();
-        writer.end(runner.status(), Counts{runner.files(), runner.bytes(), runner.done()});
+        writer.end(runner.status(), Counts{runner.files(), runner.bytes(), runner.done()}, !reader.holding());
     }
     ::_exit(0);
 }
 
+bool sendAll(int socket, const std::string &bytes) {
+    const char *at = bytes.data();
+    std::size_t count = bytes.size();
+    while (count > 0) {
+        const ssize_t sent = ::send(socket, at, count, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        at += sent;
+        count -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
 struct Worker {
     pid_t pid = -1;
-    int jobs = -1;     // the parent's end of the job socket
-    int results = -1;  // the parent's end of the result pipe
+    int jobs = -1;         // the parent's end of the job socket
+    int descriptors = -1;  // and of the socket that hands over open files
+    int results = -1;      // the parent's end of the result pipe
+    std::shared_ptr<BufferedReader> reader;
+    std::string batch;  // inputs not yet written to it
+    std::size_t batched = 0;
     std::size_t ahead = 0;
     std::size_t bytesAhead = 0;
 };
@@ -261,11 +318,16 @@ public:
     Pool(const CommandLine &line, unsigned count) : line_(line) {
         for (unsigned i = 0; i < count; ++i) {
             int pair[2];
+            int side[2];
             int pipeEnds[2];
             if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) break;
-            if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, side) != 0) {
                 ::close(pair[0]);
                 ::close(pair[1]);
+                break;
+            }
+            if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+                for (int fd : {pair[0], pair[1], side[0], side[1]}) ::close(fd);
                 break;
             }
             const pid_t parent = ::getpid();
@@ -275,16 +337,20 @@ public:
                 // held here, they would hide a worker's end from the parent.
                 for (const Worker &other : workers_) {
                     ::close(other.jobs);
+                    ::close(other.descriptors);
                     ::close(other.results);
                 }
                 ::close(pair[0]);
+                ::close(side[0]);
                 ::close(pipeEnds[0]);
-                workerMain(line_, pair[1], pipeEnds[1], parent);
+                workerMain(line_, pair[1], side[1], pipeEnds[1], parent);
             }
             ::close(pair[1]);
+            ::close(side[1]);
             ::close(pipeEnds[1]);
             if (pid < 0) {
                 ::close(pair[0]);
+                ::close(side[0]);
                 ::close(pipeEnds[0]);
                 break;
             }
@@ -295,7 +361,9 @@ public:
             Worker worker;
             worker.pid = pid;
             worker.jobs = pair[0];
+            worker.descriptors = side[0];
             worker.results = pipeEnds[0];
+            worker.reader = std::make_shared<BufferedReader>(pipeEnds[0]);
             workers_.push_back(worker);
         }
         counts_.resize(workers_.size());
@@ -355,9 +423,11 @@ public:
                 return false;
             }
         }
-        const bool sent = sendJob(worker.jobs, payload, fd);
+        const bool sent = fd < 0 || sendDescriptor(worker.descriptors, fd);
         if (fd >= 0) ::close(fd);
         if (!sent) return died(chosen);
+        worker.batch += payload;
+        if (++worker.batched >= kBatch && !sendBatch(chosen)) return false;
         ++worker.ahead;
         worker.bytesAhead += payload.size();
         pending_.push_back({chosen, payload.size(), titled});
@@ -381,7 +451,9 @@ public:
     void stop() {
         for (Worker &worker : workers_) {
             if (worker.jobs >= 0) ::close(worker.jobs);
+            if (worker.descriptors >= 0) ::close(worker.descriptors);
             worker.jobs = -1;
+            worker.descriptors = -1;
         }
         for (Worker &worker : workers_) {
             if (worker.pid > 0 && stopping_) ::kill(worker.pid, SIGTERM);
@@ -397,18 +469,30 @@ public:
     }
 
 private:
+    bool sendBatch(std::size_t index) {
+        Worker &worker = workers_[index];
+        if (worker.batch.empty()) return true;
+        if (!sendAll(worker.jobs, worker.batch)) return died(index);
+        worker.batch.clear();
+        worker.batched = 0;
+        return true;
+    }
+
     bool writeOldest() {
+        // Nothing is waited for that has not been handed over.
+        for (std::size_t i = 0; i < workers_.size(); ++i)
+            if (!sendBatch(i)) return false;
         const Pending pending = pending_.front();
         pending_.pop_front();
         Worker &worker = workers_[pending.worker];
         bool first = true;
         for (;;) {
             SegmentHeader header{};
-            if (!readAll(worker.results, &header, sizeof header)) return died(pending.worker);
+            if (!worker.reader->read(&header, sizeof header)) return died(pending.worker);
             if (header.type == Segment::End) {
                 status_ = std::max(status_, static_cast<int>(header.length));
                 Counts counts;
-                if (!readAll(worker.results, &counts, sizeof counts)) return died(pending.worker);
+                if (!worker.reader->read(&counts, sizeof counts)) return died(pending.worker);
                 Counts &before = counts_[pending.worker];
                 total_.files += counts.files - before.files;
                 total_.bytes += counts.bytes - before.bytes;
@@ -418,7 +502,7 @@ private:
                 break;
             }
             std::string bytes(header.length, '\0');
-            if (!bytes.empty() && !readAll(worker.results, bytes.data(), bytes.size())) return died(pending.worker);
+            if (!bytes.empty() && !worker.reader->read(bytes.data(), bytes.size())) return died(pending.worker);
             if (header.type == Segment::Out) {
                 // A titled input's output begins with its title, set apart
                 // from the one before by an empty line.

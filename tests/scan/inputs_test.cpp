@@ -38,6 +38,17 @@ Bytes file(int format, int division, std::initializer_list<Bytes> tracks) {
     return out;
 }
 
+// A label as the FILE column and messages write it: Windows paths hold
+// backslashes.
+std::string tsv(const std::string &label) {
+    std::string out;
+    for (char c : label) {
+        if (c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 std::string song(const std::string &words) { return str(file(1, 96, {text(0, 1, words)})); }
 
 std::vector<std::string> lines(const std::string &text) {
@@ -185,7 +196,7 @@ TEST(ListFaultTest, NamesThatAreNoNames) {
 #endif
     const std::string longer = "a name longer than " + std::to_string(limit) + " bytes";
     const std::string a = writeScratchFile("nonames/a.mid", song("a"));
-    const std::string record = a + "\t0\t0\t0.000000\ttext\ta\n";
+    const std::string record = tsv(a) + "\t0\t0\t0.000000\ttext\ta\n";
     struct Case {
         const char *name;
         std::string list;
@@ -206,7 +217,7 @@ TEST(ListFaultTest, NamesThatAreNoNames) {
         if (c.nul) args.emplace_back("-0");
         const CommandResult result = runMidiscan(args);
         EXPECT_EQ(record, result.out) << c.name;
-        EXPECT_EQ("midiscan: " + list + ": " + c.message + kErrEnd, result.err) << c.name;
+        EXPECT_EQ("midiscan: " + tsv(list) + ": " + c.message + kErrEnd, result.err) << c.name;
         EXPECT_EQ(2, result.status) << c.name;
     }
     // At the limit, with its CR dropped, a name is a name like any other.
@@ -263,8 +274,8 @@ TEST(MapStepTest, MalformedOkAndLabel) {
     const std::string good = writeScratchFile("map/good.mid", song("good"));
     const std::string bad = writeScratchFile("map/bad.mid", str(mthd(1, 1, 96) + mtrk(hex("00 ff 03 05 41"))));
     CommandResult result = runMidiscan({"--malformed-ok", good, bad});
-    EXPECT_EQ(good + "\t0\t0\t0.000000\ttext\tgood\n", result.out);
-    EXPECT_EQ("midiscan: " + bad + ": premature EOF" + kErrEnd, result.err);
+    EXPECT_EQ(tsv(good) + "\t0\t0\t0.000000\ttext\tgood\n", result.out);
+    EXPECT_EQ("midiscan: " + tsv(bad) + ": premature EOF" + kErrEnd, result.err);
     EXPECT_EQ(0, result.status);
     result = runMidiscan({"--malformed-ok", bad, scratchDir() + "/map/missing.mid"});
     EXPECT_EQ(2, result.status);
