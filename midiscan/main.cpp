@@ -45,11 +45,13 @@ std::uint64_t knownTotal(const scan::CommandLine &line, const std::vector<std::s
 }
 
 // -j's default: every CPU when the operands name more than one input (a
-// folder, a list, an archive or several operands), else one process.
+// folder, a list or several operands), else one process: a single file or
+// archive is read by one process whatever the count.
 unsigned defaultJobs(const scan::CommandLine &line, const std::vector<std::string> &operands) {
+    std::error_code error;
     const bool several = operands.size() > 1 || !line.lists.empty() ||
                          (operands.size() == 1 && operands[0] != "-" &&
-                          (scan::hasArchiveSuffix(operands[0]) || std::filesystem::is_directory(operands[0])));
+                          std::filesystem::is_directory(operands[0], error));
     return several ? scan::availableCpus() : 1;
 }
 
