@@ -215,6 +215,24 @@ TEST(ArchiveDamageTest, EachFaultOnceAndTheRestRead) {
     EXPECT_EQ(1, std::count(crcResult.err.begin(), crcResult.err.end(), '\n'));
     EXPECT_EQ(1, crcResult.status);
 
+    // A CRC that fails at the end of a member whose MIDI data ends long
+    // before it: what the member gave is written, the fault said after it.
+    std::vector<Member> padded = members;
+    padded[1].bytes += std::string(std::size_t{1} << 21, '\0');
+    const std::string late = scratchDir() + "/damaged/late-crc.zip";
+    writeArchive(late, kind("zip"), padded);
+    std::string zipped = readFile(late);
+    for (std::size_t at = 0; (at = zipped.find("PK\x03\x04", at)) != std::string::npos; at += 4)
+        if (zipped.compare(at + 30, 6, "m2.mid") == 0) zipped[at + 14] = static_cast<char>(zipped[at + 14] ^ 0xff);
+    for (std::size_t at = 0; (at = zipped.find("PK\x01\x02", at)) != std::string::npos; at += 4)
+        if (zipped.compare(at + 46, 6, "m2.mid") == 0) zipped[at + 16] = static_cast<char>(zipped[at + 16] ^ 0xff);
+    std::ofstream(late, std::ios::binary | std::ios::trunc) << zipped;
+    const CommandResult lateResult = runMidiscan({"-t", "track_name", late});
+    EXPECT_EQ(record(late, 1) + record(late, 2) + record(late, 3) + record(late, 4), lateResult.out);
+    EXPECT_EQ(0u, lateResult.err.find("midiscan: " + late + "/m2.mid: ZIP bad CRC")) << lateResult.err;
+    EXPECT_EQ(1, std::count(lateResult.err.begin(), lateResult.err.end(), '\n'));
+    EXPECT_EQ(1, lateResult.status);
+
     // An encrypted member, and one in a method that is not read.
     const std::string secret = scratchDir() + "/damaged/secret.zip";
     writeArchive(secret, kind("zip"), members, "zip:encryption=zipcrypt", "password");

@@ -121,14 +121,17 @@ TEST(ListStreamTest, TheFirstRecordBeforeTheListEnds) {
     const std::string a = writeScratchFile("slow/a.mid", song("a"));
     const std::string b = writeScratchFile("slow/b.mid", song("b"));
     const std::string dir = scratchDir() + "/slow";
-    const CommandResult result = runShell(
-        "cd " + shellQuote(dir) + " && mkfifo names records && (MIDISCAN --files-from=names > records &) && "
-        "exec 4<records 3>names && printf '%s\\n' " + shellQuote(a) + " >&3 && "
-        "first=$(timeout 20 head -n 1 <&4) && printf 'first: %s\\n' \"$first\" && printf '%s\\n' " + shellQuote(b) +
-        " >&3 && exec 3>&- && cat <&4");
-    EXPECT_EQ("first: " + a + "\t0\t0\t0.000000\ttext\ta\n" + b + "\t0\t0\t0.000000\ttext\tb\n", result.out);
+    // In one process and with workers.
+    for (const char *jobs : {"-j 1", "-j 3"}) {
+        const CommandResult result = runShell(
+            "cd " + shellQuote(dir) + " && rm -f names records && mkfifo names records && (MIDISCAN " + jobs +
+            " --files-from=names > records &) && exec 4<records 3>names && printf '%s\\n' " + shellQuote(a) +
+            " >&3 && first=$(timeout 20 head -n 1 <&4) && printf 'first: %s\\n' \"$first\" && printf '%s\\n' " +
+            shellQuote(b) + " >&3 && exec 3>&- && cat <&4");
+        EXPECT_EQ("first: " + a + "\t0\t0\t0.000000\ttext\ta\n" + b + "\t0\t0\t0.000000\ttext\tb\n", result.out)
+            << jobs;
+    }
 }
-
 // Runs `command` through sh with standard error a pseudo-terminal of the
 // test's own; returns what reached the terminal.
 std::string errorOnTerminal(const std::string &command) {

@@ -125,12 +125,15 @@ TEST(JobsTest, AWorkerThatDiesAndAnInterrupt) {
               result.out);
     EXPECT_FALSE(workersLeft("worker-dies"));
 
-    // Ctrl-C reaches the whole group; a shell starts a command in the
-    // background with it ignored, which env undoes.
+    // Ctrl-C reaches the whole group, the workers maybe first; a shell
+    // starts a command in the background with it ignored, which env undoes.
     result = runShell(start + "{ env --default-signal=INT MIDISCAN -j 3 --label=interrupted --files-from=names > records; "
                               "echo \"status $?\" > status; } & "
                               "exec 4<records 3>names && echo k.mid >&3 && timeout 20 head -n 1 <&4 && "
-                              "kill -INT $(" + processes("interrupted") + ") && wait; cat status");
+                              "parent=$(" + processes("interrupted", "-o") + ") && "
+                              "kill -INT $(pgrep -P \"$parent\") && sleep 0.2 && "
+                              "for i in 1 2 3 4 5 6; do echo k.mid >&3; done; sleep 0.3; "
+                              "kill -INT \"$parent\" && wait; cat status");
     EXPECT_EQ("k.mid\t0\t0\t0.000000\ttext\tk\nstatus 130\n", result.out);
     EXPECT_FALSE(workersLeft("interrupted"));
 }
