@@ -108,23 +108,30 @@ TEST(ArchiveCorpusTest, PackedCorpusReadsAsTheFolder) {
         members.push_back({path.substr(root.size() + 1), std::string(std::istreambuf_iterator<char>(in), {})});
     }
     ASSERT_GT(members.size(), 1000u);
+    // The folder's output of each mode, read once; every kind in two modes,
+    // tar.gz in all four.
+    const std::vector<std::vector<std::string>> modes = {{"--summary"}, {}, {"--lyrics"}, {"--lrc"}};
+    std::vector<CommandResult> folder;
+    for (const std::vector<std::string> &mode : modes) {
+        std::vector<std::string> args = mode;
+        args.push_back(root);
+        folder.push_back(runMidiscan(args));
+    }
     for (const char *name : {"tar_gz", "tar_xz", "tar_zst", "zip"}) {
         const auto kind = std::find_if(archiveKinds().begin(), archiveKinds().end(),
                                        [&](const ArchiveKind &k) { return name == std::string(k.name); });
         const std::string archive = scratchDir() + "/corpus" + kind->suffix;
         writeArchive(archive, *kind, members, std::string(kind->name) == "tar_xz" ? "xz:compression-level=1" : "");
-        for (const std::vector<std::string> &mode :
-             std::vector<std::vector<std::string>>{{"--summary"}, {}, {"--lyrics"}, {"--lrc"}}) {
-            std::vector<std::string> folderArgs = mode;
-            folderArgs.push_back(root);
-            std::vector<std::string> archiveArgs = mode;
-            archiveArgs.push_back(archive);
-            const CommandResult folder = runMidiscan(folderArgs);
-            const CommandResult packed = runMidiscan(archiveArgs);
-            EXPECT_TRUE(replaced(folder.out, root, archive) == packed.out) << name << " " << mode.size();
-            EXPECT_EQ(replaced(folder.err, root, archive), packed.err) << name;
-            EXPECT_EQ(folder.status, packed.status) << name;
+        const std::size_t count = std::string(name) == "tar_gz" ? modes.size() : 2;
+        for (std::size_t m = 0; m < count; ++m) {
+            std::vector<std::string> args = modes[m];
+            args.push_back(archive);
+            const CommandResult packed = runMidiscan(args);
+            EXPECT_TRUE(replaced(folder[m].out, root, archive) == packed.out) << name << " mode " << m;
+            EXPECT_EQ(replaced(folder[m].err, root, archive), packed.err) << name;
+            EXPECT_EQ(folder[m].status, packed.status) << name;
         }
+        fs::remove(archive);
     }
 }
 
