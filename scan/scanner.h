@@ -95,6 +95,7 @@ private:
         std::int64_t trackLatest = 0;
     };
 
+    void installHooks() const;
     static std::int64_t now();
     bool writesLyrics() const {
         return settings_.format == ScanSettings::Format::Lyrics || settings_.format == ScanSettings::Format::Lrc;
