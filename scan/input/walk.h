@@ -79,8 +79,6 @@ private:
     bool keys_;
     std::string label_;      // the path walked so far, built in place
     std::string canonical_;  // its canonical form, with keys
-    std::size_t operandLength_ = 0;
-    std::size_t canonicalLength_ = 0;
     int fd_ = -1;  // the folder being walked
     std::vector<std::unique_ptr<Frame>> frames_;
     std::unique_ptr<Input> pending_;  // a failure met on the way down

@@ -66,7 +66,6 @@ void Walk::start(const std::string &operand) {
     pending_.reset();
     if (fd_ >= 0) ::close(fd_);
     label_ = operand;
-    operandLength_ = operand.size();
     if (keys_) canonical_ = canonicalName(operand);
     fd_ = -1;
     Input failure;
