@@ -8,6 +8,7 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -123,6 +124,16 @@ void InputFile::close() {
     fd_ = -1;
     owned_ = false;
     source_ = nullptr;
+}
+
+bool InputFile::readyNow() const {
+#if defined(_WIN32)
+    return false;
+#else
+    if (fd_ < 0) return true;
+    pollfd wanted{fd_, POLLIN, 0};
+    return ::poll(&wanted, 1, 0) != 0;
+#endif
 }
 
 bool InputFile::refill() {

@@ -59,6 +59,9 @@ public:
     // The bytes read and not yet taken: the scanner hands them to the reader
     // as one block, and puts back what the reader leaves of it.
     ByteWindow &unread() { return unread_; }
+    // Whether a read would return at once (a pipe holds bytes, or is at its
+    // end; a file always): else it waits for the writer.
+    bool readyNow() const;
     // Once the window is empty, reads on into it. Returns false at the end
     // of the input or on a read error.
     bool refill();

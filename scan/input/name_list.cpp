@@ -39,7 +39,7 @@ NameList::Next NameList::next(std::string &name) {
     while (!ended_) {
         ByteWindow &window = in_.unread();
         if (window.at == window.end) {
-            if (beforeRead_) beforeRead_();
+            if (beforeRead_ && !in_.readyNow()) beforeRead_();
             if (!in_.refill()) {
                 if (in_.error() != 0) {
                     ++line_;

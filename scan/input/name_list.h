@@ -36,7 +36,7 @@ public:
     // the line, and the list ends there.
     Next next(std::string &name);
     const std::string &message() const { return message_; }
-    // Called before each read of the list, which may wait for its producer:
+    // Called before a read of the list that would wait for its producer:
     // what the names before have given goes out first.
     void beforeRead(std::function<void()> call) { beforeRead_ = std::move(call); }
 
