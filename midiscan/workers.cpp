@@ -441,6 +441,10 @@ public:
         return true;
     }
 
+    // The run stops short (its output failed): the workers are ended, not
+    // waited for, since one may be waiting on an input (standard input, a
+    // pipe) that never ends.
+    void abandon() { stopping_ = true; }
     void setOutput(Output *out) { out_ = out; }
     void setProgress(Progress *progress) { progress_ = progress; }
     int status() const { return status_; }
@@ -601,8 +605,9 @@ int runWithWorkers(const CommandLine &line, InputSequence &sequence, unsigned jo
     bool titled = false;
     while (!stopped && inputs.next(input, recorded, titled))
         if (!pool.hand(input, recorded, titled)) stopped = true;
-    if (!stopped) pool.drain();
+    if (!stopped && !pool.drain()) stopped = true;
     beforeListRead = nullptr;
+    if (stopped) pool.abandon();
     pool.stop();
     progress.clear();
     if (!out.flush()) {
