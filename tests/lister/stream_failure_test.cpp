@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -108,13 +109,81 @@ TEST(StreamFailureTest, LostOutputIsAFailure) {
             EXPECT_EQ(cannotWrite(o.error), outcome.err);
             EXPECT_EQ(2, outcome.status);
         }
-        // A failed read keeps its status and stays silent.
-        SCOPED_TRACE(std::string(o.name) + ", malformed");
-        const Outcome malformed =
-            run({writeScratchFile("lost.mid", str(smf({manyLines() + hex("00 f4")})))}, o.streams);
-        EXPECT_EQ("", malformed.err);
-        EXPECT_EQ(1, malformed.status);
+        // Lost output is reported before a malformed file's status 1 would
+        // hide it: the lines written during the read, and the one left for
+        // the last flush.
+        for (const Bytes &events : {manyLines(), text(0, 3, "one line")}) {
+            SCOPED_TRACE(std::string(o.name) + ", malformed");
+            const Outcome malformed =
+                run({writeScratchFile("lost.mid", str(smf({events + hex("00 f4")})))}, o.streams);
+            EXPECT_EQ(cannotWrite(o.error), malformed.err);
+            EXPECT_EQ(2, malformed.status);
+        }
     }
+}
+
+// Standard input from a pseudo-terminal's master whose slave held `bytes`
+// and is closed: the reads give those bytes, then EIO.
+void fromHungUpTerminal(const std::string &bytes) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(124);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (slave < 0 || tcgetattr(slave, &raw) != 0) _exit(124);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    if (write(slave, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(125);
+    close(slave);
+    dup2(master, 0);
+    close(master);
+}
+
+// Standard input from a pipe that holds `bytes` and is open at its other end,
+// read without blocking: the reads give those bytes, then EAGAIN.
+void fromIdlePipe(const std::string &bytes) {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(125);
+    if (write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(125);
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    dup2(ends[0], 0);
+    close(ends[0]);
+    // The writing end stays open in miditext itself, so that no end of file comes.
+    if (ends[1] < 3) _exit(125);
+}
+
+// A read that fails is not malformed input: status 2 and the system's reason,
+// after the lines that the bytes before it gave, whether the failure comes
+// at the start, inside the header or inside a track.
+TEST(StreamFailureTest, AFailedReadIsReportedWithItsReason) {
+    const std::string file = str(smf({text(0, 3, "first"), text(0, 3, "second")}));
+    const std::string outPath = scratchDir() + "/read-failure-stdout";
+    struct Source {
+        const char *name;
+        void (*setup)(const std::string &);
+        int error;
+    };
+    const Source sources[] = {
+        {"a hung-up terminal", fromHungUpTerminal, EIO},
+        {"a pipe read without blocking", fromIdlePipe, EAGAIN},
+    };
+    for (const Source &s : sources) {
+        for (const std::size_t cut : {std::size_t{0}, std::size_t{6}, file.size() - 3}) {
+            SCOPED_TRACE(std::string(s.name) + ", after " + std::to_string(cut) + " bytes");
+            const std::string head = file.substr(0, cut);
+            const Outcome outcome = run({}, [&] {
+                dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+                s.setup(head);
+            });
+            EXPECT_EQ(std::string("miditext: cannot read standard input: ") + std::strerror(s.error) + "\n",
+                      outcome.err);
+            EXPECT_EQ(2, outcome.status);
+            EXPECT_EQ(cut > 20 ? "first\n" : "", readFile(outPath));
+        }
+    }
+    // A named file whose first read fails: this process's memory at address 0.
+    const Outcome named = run({"/proc/self/mem"}, [] {});
+    EXPECT_EQ(std::string("miditext: cannot read '/proc/self/mem': ") + std::strerror(EIO) + "\n", named.err);
+    EXPECT_EQ(2, named.status);
 }
 
 TEST(StreamFailureTest, AClosedPipeEndsTheProcessBySigpipeByDefault) {
