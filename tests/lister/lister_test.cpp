@@ -66,12 +66,20 @@ TEST(ListerCommandTest, OnlyTheFirstArgumentIsUsed) {
     EXPECT_EQ(0, result.status);
 }
 
+// The argument is `-` itself, run in a folder that holds a file named so:
+// standard input holds a different file, so reading it would show.
 TEST(ListerCommandTest, DashIsAnOrdinaryFileName) {
-    // Standard input holds a different file, so reading it would show.
-    writeScratchFile("-", str(smf({text(0, 3, "from the file named -")})));
+    writeScratchFile("dash/-", str(smf({text(0, 3, "from the file named -")})));
     const std::string other = writeScratchFile("stdin.mid", str(smf({text(0, 3, "from stdin")})));
-    const CommandResult result = runMiditext({scratchDir() + "/-"}, other);
+#if defined(_WIN32)
+    const std::string changeFolder = "cd /d ";
+#else
+    const std::string changeFolder = "cd ";
+#endif
+    const CommandResult result = runCommandLine(changeFolder + shellQuote(scratchDir() + "/dash") + " && " +
+                                                shellQuote(MIDITEXT_PATH) + " - < " + shellQuote(other));
     EXPECT_EQ(lines({"from the file named -"}), result.out);
+    EXPECT_EQ("", result.err);
     EXPECT_EQ(0, result.status);
 }
 
