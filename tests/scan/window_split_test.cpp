@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,9 @@ bool writeAll(int fd, const char *bytes, std::size_t length) {
 }
 
 // Runs midiscan with `args`, its standard input a pipe that gets
-// input[0, cut), then, once the pipe is empty again, the rest.
+// input[0, cut), then, once the pipe is empty again, the rest (as much of
+// it as midiscan takes: past the bound of the leading bytes it reads no
+// more, and a write to its closed pipe fails with EPIPE, SIGPIPE ignored).
 CommandResult runSplit(const std::vector<std::string> &args, const std::string &input, std::size_t cut) {
     const std::string outPath = scratchDir() + "/split-stdout";
     const std::string errPath = scratchDir() + "/split-stderr";
@@ -52,8 +55,10 @@ CommandResult runSplit(const std::vector<std::string> &args, const std::string &
         _exit(126);
     }
     close(ends[0]);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
     CommandResult result;
     if (child < 0) {
+        std::signal(SIGPIPE, previous);
         close(ends[1]);
         return result;
     }
@@ -64,14 +69,14 @@ CommandResult runSplit(const std::vector<std::string> &args, const std::string &
         if (ioctl(ends[1], FIONREAD, &queued) != 0 || queued == 0) break;
         std::this_thread::sleep_for(std::chrono::microseconds(waiting < 100 ? 10 : 1000));
     }
-    written = written && writeAll(ends[1], input.data() + cut, input.size() - cut);
+    if (written) writeAll(ends[1], input.data() + cut, input.size() - cut);
     close(ends[1]);
+    std::signal(SIGPIPE, previous);
     int raw = 0;
     if (waitpid(child, &raw, 0) != child) return result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     result.out = readFile(outPath);
     result.err = readFile(errPath);
-    EXPECT_TRUE(written) << "the pipe was closed early";
     return result;
 }
 
