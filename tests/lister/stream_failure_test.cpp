@@ -13,8 +13,10 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -184,6 +186,53 @@ TEST(StreamFailureTest, AFailedReadIsReportedWithItsReason) {
     const Outcome named = run({"/proc/self/mem"}, [] {});
     EXPECT_EQ(std::string("miditext: cannot read '/proc/self/mem': ") + std::strerror(EIO) + "\n", named.err);
     EXPECT_EQ(2, named.status);
+}
+
+// Standard input a pipe written in two parts, the second once miditext has
+// read all of the first, so that one of its reads ends exactly at `cut`.
+Outcome runSplitInput(const std::string &input, std::size_t cut, const std::string &outPath) {
+    int ends[2];
+    if (pipe(ends) != 0) return {};
+    const int reading = ends[0];
+    const int writing = ends[1];
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        bool written = write(writing, input.data(), cut) == static_cast<ssize_t>(cut);
+        for (int waiting = 0; written; ++waiting) {
+            int queued = 0;
+            if (ioctl(writing, FIONREAD, &queued) != 0 || queued == 0) break;
+            usleep(waiting < 100 ? 10 : 1000);
+        }
+        if (written) written = write(writing, input.data() + cut, input.size() - cut) >= 0;
+        close(writing);
+    });
+    const Outcome outcome = run({}, [&] {
+        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        dup2(reading, 0);
+        close(reading);
+        close(writing);
+    });
+    close(reading);
+    writer.join();
+    std::signal(SIGPIPE, previous);
+    return outcome;
+}
+
+// Every cut of a file read through a pipe gives the lines and status of the
+// whole file: a read of one byte, at the start, inside an event and at the
+// end, is no end of the input.
+TEST(StreamFailureTest, APipeCutAtEveryOffset) {
+    const std::string file = str(smf({text(0, 3, "first") + text(0, 5, "a") + text(0, 1, std::string(20, 'x'))}));
+    const std::string expected = "first\na\n" + std::string(20, 'x') + "\n";
+    const std::string outPath = scratchDir() + "/split-stdout";
+    for (std::size_t cut = 0; cut <= file.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const Outcome outcome = runSplitInput(file, cut, outPath);
+        EXPECT_EQ("", outcome.err);
+        EXPECT_EQ(0, outcome.status);
+        EXPECT_EQ(expected, readFile(outPath));
+        if (HasFailure()) return;
+    }
 }
 
 TEST(StreamFailureTest, AClosedPipeEndsTheProcessBySigpipeByDefault) {

@@ -8,6 +8,7 @@
 #include "records/output.h"
 #include "records/record_format.h"
 #include "time/event_time.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,25 @@ TEST(EscapeTableTest, EachCharacterInARecord) {
         const std::string latin1 = {'x', static_cast<char>(code)};
         EXPECT_EQ(tsvRecord("x" + tsvOf(code)), record(latin1, false, "latin1"));
         EXPECT_EQ(jsonRecord("x" + jsonOf(code), "latin1"), record(latin1, true, "latin1"));
+    }
+}
+
+// ASCII is every byte below 0x80: each byte alone, after ASCII letters, and
+// beside every other byte, 0x80 itself included.
+TEST(EscapeTableTest, AsciiIsEveryByteBelow0x80) {
+    for (unsigned value = 0; value <= 0xFF; ++value) {
+        SCOPED_TRACE(value);
+        const unsigned char alone[1] = {static_cast<unsigned char>(value)};
+        EXPECT_EQ(value < 0x80, scan::isAscii(alone, 1));
+        const unsigned char text[4] = {'a', 'b', static_cast<unsigned char>(value), 0x7F};
+        EXPECT_EQ(value < 0x80, scan::isAscii(text, sizeof text));
+        for (unsigned other = 0; other <= 0xFF; ++other) {
+            const unsigned char pair[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(other)};
+            if (scan::isAscii(pair, 2) != (value < 0x80 && other < 0x80)) {
+                ADD_FAILURE() << "bytes " << value << ", " << other;
+                return;
+            }
+        }
     }
 }
 

@@ -497,6 +497,8 @@ const LyricsCase kLyricsCases[] = {
     {"LoneLfAtTheVeryEnd", file(1, 96, {text(0, 5, "a\r\r") + text(0, 5, "b\n")}), "a\nb\n"},
     {"LoneLfAtTheStart", file(1, 96, {text(0, 5, "\na\r\r") + text(0, 5, "b")}), "a\nb\n"},
     {"OneKindAtTheEdgesOnly", file(1, 96, {text(0, 5, "\r\na\r\n\r\n") + text(0, 5, "b\r\n")}), "a\n\nb\n"},
+    // Tabs stay, other C0 controls go.
+    {"TabsKept", file(1, 96, {text(0, 5, "a\tb") + meta(0, 5, hex("01 1b 7f") + ascii("\tc"))}), "a\tb\tc\n"},
     // Bidirectional controls and C1 controls are left out; other format
     // characters stay.
     {"BidirectionalControlsLeftOut",
