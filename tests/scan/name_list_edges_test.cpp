@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace {
-
+// Names hold CR and LF only where the system allows them.
 #if !defined(_WIN32)
+
+namespace {
 
 struct Named {
     std::string name;  // below the scratch folder's lists/
