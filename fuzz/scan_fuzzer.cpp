@@ -7,6 +7,7 @@
 // record modes read; --lrc's lines those of --lyrics, each with its time
 // before it or none, after a [ti:] line or none; and --summary one record of
 // nine fields whose status is the outcome.
+#include "records/formatted_sink.h"
 #include "scanner.h"
 #include "utf8.h"
 
@@ -223,7 +224,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::string captured;
         std::string reports;
         scan::Output out(-1, &captured);
-        scan::Scanner scanner(settings, out,
+        scan::FormattedSink sink(out, settings.format == scan::ScanSettings::Format::Json, settings.hex,
+                                 settings.header);
+        scan::Scanner scanner(settings, sink,
                               [&](std::string_view label, std::string_view message) {
                                   reports.append(label).append(": ").append(message) += '\n';
                               });

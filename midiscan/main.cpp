@@ -3,6 +3,7 @@
 #include "field_escape.h"
 #include "input/name_list.h"
 #include "options.h"
+#include "records/formatted_sink.h"
 #include "scanner.h"
 #include "input/walk.h"
 
@@ -72,7 +73,9 @@ int main(int argc, char **argv) {
         }
     }
     scan::Output out(fileno(stdout));
-    scan::Scanner scanner(line.settings, out, report);
+    scan::FormattedSink sink(out, line.settings.format == scan::ScanSettings::Format::Json, line.settings.hex,
+                             line.settings.header);
+    scan::Scanner scanner(line.settings, sink, report);
     scanner.begin();
     for (const auto &[name, message] : unread) scanner.unopened(name, message);
     // As head(1) does, --lyrics and --lrc name each file when there is more

@@ -1,4 +1,5 @@
 #include "scanner.h"
+#include "field_escape.h"
 #include "midi_reader.h"
 #include "utf8.h"
 
@@ -48,12 +49,10 @@ bool later(const EventTime &a, const EventTime &b) {
 
 }  // namespace
 
-Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
+Scanner::Scanner(const ScanSettings &settings, Sink &sink, Report report)
     : settings_(settings),
-      out_(out),
+      sink_(sink),
       report_(std::move(report)),
-      writer_(out, settings.format == ScanSettings::Format::Json, settings.hex),
-      summaryWriter_(out, settings.format == ScanSettings::Format::Json),
       auto_(settings.preferred),
       // A summary writes no events: none are held for their records.
       holding_(!settings.summary && (settings.encoding == "auto" || writesLyrics())),
@@ -63,15 +62,24 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
     lyricsStyle_.tempo = &tempo_;
     // A file's title goes out only once it has a line to show.
     lyricsStyle_.heading = [this] {
-        if (title_.empty()) return;
-        if (titledBefore_) out_.endRecord();
+        if (file_.title.empty()) return;
+        Output &out = sink_.lyrics();
+        if (titledBefore_) out.endRecord();
         titledBefore_ = true;
-        out_.put(title_);
-        out_.endRecord();
+        out.put(file_.title);
+        out.endRecord();
     };
     if (!autoEncoding_) decoder_.open(settings.encoding);
-    // Installed once: every file of the run is read by the same hooks, and
-    // by none that an earlier user of the reader in this process left.
+}
+
+Scanner::~Scanner() {
+    if (g_active == this) g_active = nullptr;
+}
+
+// Installed for each input: every file is read by this scanner's hooks and
+// settings, and by none that another scanner or an earlier user of the
+// reader in this process left (the hooks are process-wide).
+void Scanner::installHooks() const {
 #define MF_HOOK(name, type) name = nullptr;
 #include "hook_list.h"
 #undef MF_HOOK
@@ -82,25 +90,17 @@ Scanner::Scanner(const ScanSettings &settings, Output &out, Report report)
     Mf_onTempo = hookTempo;
     // A summary needs each track's end for the latest time; the records do
     // not, and their text hook stays free of the summary's work.
-    Mf_onText = settings.summary ? hookCountText : hookText;
-    Mf_onTrackEnd = settings.summary ? hookTrackEnd : nullptr;
+    Mf_onText = settings_.summary ? hookCountText : hookText;
+    Mf_onTrackEnd = settings_.summary ? hookTrackEnd : nullptr;
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
-    Mf_keepRunningStatus = settings.strict ? 0 : 1;
-}
-
-Scanner::~Scanner() {
-    if (g_active == this) g_active = nullptr;
+    Mf_keepRunningStatus = settings_.strict ? 0 : 1;
 }
 
 void Scanner::begin() {
-    if (!settings_.header || settings_.format != ScanSettings::Format::Tsv) return;
-    if (settings_.summary) {
-        summaryWriter_.writeHeader();
-    } else {
-        writer_.writeHeader();
-    }
+    if (settings_.format == ScanSettings::Format::Lyrics || settings_.format == ScanSettings::Format::Lrc) return;
+    sink_.begin(settings_.summary);
 }
 
 void Scanner::unopened(std::string_view label, std::string_view reason) {
@@ -108,38 +108,38 @@ void Scanner::unopened(std::string_view label, std::string_view reason) {
     FileSummary summary;
     summary.status = FileSummary::Status::Unreadable;
     summary.message = reason;
-    summaryWriter_.write(label, summary);
+    sink_.summary(label, summary);
 }
 
 std::size_t Scanner::nextBlock(const unsigned char **block) {
-    if (handed_) {
+    if (file_.handed) {
         // The reader has taken the whole of the block it was handed.
-        window_.at = window_.end;
-        if (headerSearch_.searching()) {
-            switch (headerSearch_.atEnd(window_)) {
+        file_.window.at = file_.window.end;
+        if (file_.headerSearch.searching()) {
+            switch (file_.headerSearch.atEnd(file_.window)) {
             case HeaderSearch::Next::More: return hand(block);
             case HeaderSearch::Next::Stop: return 0;
             case HeaderSearch::Next::Read: break;
             }
         }
-    } else if (window_.at != window_.end) {
+    } else if (file_.window.at != file_.window.end) {
         return hand(block);
     }
-    in_->unread() = window_;
-    if (!in_->refill()) {
-        if (in_->error() != 0 && readError_ == 0) readError_ = in_->error();
+    file_.in->unread() = file_.window;
+    if (!file_.in->refill()) {
+        if (file_.in->error() != 0 && file_.readError == 0) file_.readError = file_.in->error();
         return 0;
     }
-    window_ = in_->unread();
-    headerSearch_.cut(window_);
+    file_.window = file_.in->unread();
+    file_.headerSearch.cut(file_.window);
     return hand(block);
 }
 
 std::size_t Scanner::hand(const unsigned char **block) {
     // What the reader leaves of it comes back through Mf_blockUnread.
-    handed_ = true;
-    *block = window_.at;
-    return static_cast<std::size_t>(window_.end - window_.at);
+    file_.handed = true;
+    *block = file_.window.at;
+    return static_cast<std::size_t>(file_.window.end - file_.window.at);
 }
 
 // The sum of every delta of the track so far, in 64 bits: no gap between
@@ -148,50 +148,50 @@ std::int64_t Scanner::now() { return Mf_currentTime64; }
 
 void Scanner::onHeader(int format, int trackCount, int division) {
     tempo_.start(format, division);
-    summary_.headerRead = true;
-    summary_.format = format;
-    summary_.tracks = trackCount;
-    summary_.division = division;
+    file_.summary.headerRead = true;
+    file_.summary.format = format;
+    file_.summary.tracks = trackCount;
+    file_.summary.division = division;
 }
 
 void Scanner::onTrackStart() {
-    track_ = inTrack_ ? track_ + 1 : 0;
-    inTrack_ = true;
-    trackLatest_ = std::numeric_limits<std::int64_t>::min();
+    file_.track = file_.inTrack ? file_.track + 1 : 0;
+    file_.inTrack = true;
+    file_.trackLatest = std::numeric_limits<std::int64_t>::min();
 }
 
 void Scanner::onTrackEnd() { noteLatest(now()); }
 
 void Scanner::noteLatest(std::int64_t tick) {
-    const EventTime time = tempo_.at(track_, std::max(tick, trackLatest_));
-    if (time.defined() && (!summary_.latest.defined() || later(time, summary_.latest)))
-        summary_.latest = time;
+    const EventTime time = tempo_.at(file_.track, std::max(tick, file_.trackLatest));
+    if (time.defined() && (!file_.summary.latest.defined() || later(time, file_.summary.latest)))
+        file_.summary.latest = time;
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
     const std::int64_t tick = now();
-    trackLatest_ = std::max(trackLatest_, tick);
-    tempo_.addTempo(track_, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
+    file_.trackLatest = std::max(file_.trackLatest, tick);
+    tempo_.addTempo(file_.track, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
 }
 
 void Scanner::onText(int type, int length, const unsigned char *data) {
-    const TextEvent event{track_, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
-    if (holdingNow_) {
+    const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
+    if (file_.holding) {
         hold(event);
         return;
     }
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
-    writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
-    if (out_.failed()) throw OutputStopped{};
+    sink_.text(event, tempo_.at(event.track, event.tick), *file_.chosen);
+    if (sink_.failed()) throw OutputStopped{};
 }
 
 void Scanner::countText(int type, int length, const unsigned char *data) {
-    const TextEvent event{track_, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
-    trackLatest_ = std::max(trackLatest_, event.tick);
+    const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
+    file_.trackLatest = std::max(file_.trackLatest, event.tick);
     const bool listed = settings_.types[static_cast<std::size_t>(type & 0x0F)];
-    summary_.texts += listed ? 1 : 0;
+    file_.summary.texts += listed ? 1 : 0;
     const bool ascii = isAscii(event.data, event.length);
-    if (listed && !ascii) highBytes_ = true;
+    if (listed && !ascii) file_.highBytes = true;
     // auto chooses from every text, listed or not, as for the records: each
     // is admitted to its sample, and the ones above ASCII, the only ones it
     // weighs, are held until it settles.
@@ -200,7 +200,7 @@ void Scanner::countText(int type, int length, const unsigned char *data) {
         if (!ascii) held_.add(event);
         return;
     }
-    chosen_ = &auto_.settle(held_, &event);
+    file_.chosen = &auto_.settle(held_, &event);
     held_.clear();
 }
 
@@ -213,27 +213,27 @@ void Scanner::countText(int type, int length, const unsigned char *data) {
     // The held texts would pass auto's sample: the set is settled on them
     // and this one, and the rest of the file is written as it is read
     // (--lyrics and --lrc hold on for their own sake).
-    chosen_ = &auto_.settle(held_, &event);
+    file_.chosen = &auto_.settle(held_, &event);
     if (writesLyrics()) {
         held_.add(event);
         return;
     }
     writeHeld();
     held_.clear();
-    holdingNow_ = false;
+    file_.holding = false;
     write(event);
-    if (out_.failed()) throw OutputStopped{};
+    if (sink_.failed()) throw OutputStopped{};
 }
 
 void Scanner::write(const TextEvent &event) {
     if (!settings_.types[static_cast<std::size_t>(event.type & 0x0F)]) return;
-    writer_.write(event, tempo_.at(event.track, event.tick), *chosen_, decoded_);
+    sink_.text(event, tempo_.at(event.track, event.tick), *file_.chosen);
 }
 
 void Scanner::writeHeld() {
-    if (autoEncoding_) chosen_ = &auto_.settle(held_);
+    if (autoEncoding_) file_.chosen = &auto_.settle(held_);
     if (writesLyrics()) {
-        writeLyrics(held_, *chosen_, lyricsStyle_, out_);
+        writeLyrics(held_, *file_.chosen, lyricsStyle_, sink_.lyrics());
         return;
     }
     held_.forEach([&](const TextEvent &event) { write(event); });
@@ -241,29 +241,24 @@ void Scanner::writeHeld() {
 
 Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = this;
-    in_ = &in;
-    window_ = in.unread();
-    handed_ = false;
+    installHooks();
+    file_ = FileState{};
+    file_.in = &in;
+    file_.window = in.unread();
     // The header tag is looked for only so far: see header_search.h.
-    headerSearch_.start(window_);
-    readError_ = 0;
-    inTrack_ = false;
-    track_ = 0;
-    holdingNow_ = holding_;
-    chosen_ = &decoder_;
+    file_.headerSearch.start(file_.window);
+    file_.holding = holding_;
+    file_.chosen = &decoder_;
+    file_.summary.opened = true;
+    if (titled) {
+        file_.title = "==> ";
+        appendTsvField(file_.title, label);
+        file_.title += " <==";
+    }
     auto_.startFile();
     held_.clear();
     tempo_.start(0, 0);
-    summary_ = FileSummary{};
-    summary_.opened = true;
-    highBytes_ = false;
-    writer_.startFile(label);
-    title_.clear();
-    if (titled) {
-        title_ = "==> ";
-        appendTsvField(title_, label);
-        title_ += " <==";
-    }
+    sink_.startFile(label);
 
     std::string failure;
     try {
@@ -271,25 +266,25 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     } catch (const ReadFailure &read) {
         failure = read.message;
         // As far as it was read: the time at the fault.
-        if (settings_.summary && inTrack_) noteLatest(now());
+        if (settings_.summary && file_.inTrack) noteLatest(now());
     } catch (const OutputStopped &) {
     }
-    if (holdingNow_ && !out_.failed()) writeHeld();
+    if (file_.holding && !sink_.failed()) writeHeld();
     // The set of the listed texts, named as their records name it: seven-bit
     // texts are ASCII in any set that reads them as themselves.
     if (settings_.summary) {
-        if (autoEncoding_) chosen_ = &auto_.settle(held_);
-        summary_.encoding = highBytes_ || !chosen_->keepsAscii() ? chosen_->name() : std::string("ASCII");
+        if (autoEncoding_) file_.chosen = &auto_.settle(held_);
+        file_.summary.encoding = file_.highBytes || !file_.chosen->keepsAscii() ? file_.chosen->name() : std::string("ASCII");
     }
     held_.clear();
     // What the reader left of the last block stays with the input (standard
     // input reads on from there), whether the read ended or was left.
-    if (handed_) window_.at = window_.end - Mf_blockUnread;
-    in.unread() = headerSearch_.uncut(window_);
+    if (file_.handed) file_.window.at = file_.window.end - Mf_blockUnread;
+    in.unread() = file_.headerSearch.uncut(file_.window);
     g_active = nullptr;
     if (settings_.summary) {
-        if (readError_ != 0) {
-            writeSummary(label, FileSummary::Status::Unreadable, std::strerror(readError_));
+        if (file_.readError != 0) {
+            writeSummary(label, FileSummary::Status::Unreadable, std::strerror(file_.readError));
         } else if (!failure.empty()) {
             writeSummary(label, FileSummary::Status::Malformed, failure);
         } else {
@@ -299,10 +294,10 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     // Standard error and output may be the same file: what comes before a
     // message goes out before it. Else the output waits until its buffer is
     // full, across files: a write per 64 KiB rather than one per file.
-    const bool reporting = readError_ != 0 || !failure.empty();
-    if (reporting ? !out_.flush() : out_.failed()) return Outcome::OutputFailed;
-    if (readError_ != 0) {
-        report_(label, std::strerror(readError_));
+    const bool reporting = file_.readError != 0 || !failure.empty();
+    if (reporting ? !sink_.flush() : sink_.failed()) return Outcome::OutputFailed;
+    if (file_.readError != 0) {
+        report_(label, std::strerror(file_.readError));
         return Outcome::Unreadable;
     }
     if (!failure.empty()) {
@@ -314,9 +309,9 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
 
 void Scanner::writeSummary(std::string_view label, FileSummary::Status status,
                            std::string_view message) {
-    summary_.status = status;
-    summary_.message = message;
-    summaryWriter_.write(label, summary_);
+    file_.summary.status = status;
+    file_.summary.message = message;
+    sink_.summary(label, file_.summary);
 }
 
 }  // namespace scan
