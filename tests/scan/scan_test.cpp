@@ -504,6 +504,9 @@ const LyricsCase kLyricsCases[] = {
     {"BidirectionalControlsLeftOut",
      file(1, 96, {text(0, 5, "a\xE2\x80\xAE" "b\xE2\x80\xAA" "c\xE2\x81\xA6" "d\xE2\x81\xA9" "e\xC2\x9F\xE2\x80\x8F" "f")}),
      "abcde\xE2\x80\x8F" "f\n"},
+    {"BidirectionalControlsAtTheEdgesOfSyllables",
+     file(1, 96, {text(0, 5, "\xE2\x80\xAE" "a") + text(0, 5, "b\xE2\x81\xA9") + text(0, 5, "\xE2\x80\xAD")}),
+     "ab\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanLyricsTest, ::testing::ValuesIn(kLyricsCases), caseName<LyricsCase>);
