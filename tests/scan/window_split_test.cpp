@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,6 +148,51 @@ TEST(WindowSplitTest, TheTagAboutTheBoundAtEveryCutNearIt) {
         expectSameAtEveryCut({}, input, cuts,
                              leading <= kBound ? "-\t0\t0\t0.000000\ttrack_name\tfound\n" : "");
     }
+}
+
+// Output to a pipe that fills, the process stopped and continued (as job
+// control does) while it waits to write: a stop ends a write that has
+// passed on part of its bytes, and the rest must follow, not one byte lost
+// or doubled.
+TEST(WindowSplitTest, OutputWrittenInPartsWhenStoppedAndContinued) {
+    std::string letters;
+    for (int i = 0; letters.size() < 200000; ++i) letters += std::to_string(i) + ',';
+    const std::string path =
+        writeScratchFile("stopped/long.mid", str(file({text(0, 1, letters) + text(0, 1, letters)})));
+    const std::string expected = "-\t0\t0\t0.000000\ttext\t" + letters + "\n";
+    int input = open(path.c_str(), O_RDONLY);
+    int ends[2];
+    ASSERT_TRUE(input >= 0 && pipe(ends) == 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (dup2(input, 0) < 0 || dup2(ends[1], 1) < 0) _exit(125);
+        close(ends[0]);
+        close(ends[1]);
+        execl(MIDISCAN_PATH, MIDISCAN_PATH, static_cast<char *>(nullptr));
+        _exit(126);
+    }
+    close(input);
+    close(ends[1]);
+    ASSERT_GT(child, 0);
+    std::string out;
+    char block[4096];
+    // Each time the pipe is full and midiscan waits to write more: stopped,
+    // a block read (if any has come: a stopped writer writes none), and
+    // continued.
+    for (int round = 0; round < 20000; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(child, SIGSTOP);
+        pollfd ready{ends[0], POLLIN, 0};
+        const ssize_t got = poll(&ready, 1, 20) > 0 ? read(ends[0], block, sizeof block) : -1;
+        kill(child, SIGCONT);
+        if (got == 0) break;
+        if (got > 0) out.append(block, static_cast<std::size_t>(got));
+    }
+    close(ends[0]);
+    int raw = 0;
+    ASSERT_EQ(child, waitpid(child, &raw, 0));
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    EXPECT_TRUE(out == expected + expected) << out.size() << " bytes, not " << 2 * expected.size();
 }
 
 }  // namespace
