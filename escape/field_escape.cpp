@@ -15,8 +15,9 @@ constexpr bool isPlain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '
 // Copies runs of plain bytes and whole valid UTF-8 sequences of p[at, stop),
 // and hands the rest on: control(code point) for C0, DEL and C1 characters,
 // other(byte) for '\\' and '"', invalid(byte) for each byte of a malformed
-// sequence. A sequence that starts before `stop` is taken whole and judged
-// against the text's end `n`; `at` is left after the last byte taken.
+// sequence; a layout control (utf8.h) becomes \\u20HH in both formats. A
+// sequence that starts before `stop` is taken whole and judged against the
+// text's end `n`; `at` is left after the last byte taken.
 template <typename Control, typename Other, typename Invalid>
 char *walk(char *out, const unsigned char *p, std::size_t &at, std::size_t stop, std::size_t n,
            Control control, Other other, Invalid invalid) {
@@ -38,6 +39,9 @@ char *walk(char *out, const unsigned char *p, std::size_t &at, std::size_t stop,
         } else if (step == 2 && c == 0xC2 && p[i + 1] < 0xA0) {
             out = control(out, p[i + 1]);
             i += 2;
+        } else if (const unsigned code = step == 3 ? layoutControl(p + i) : 0; code != 0) {
+            out = hexByte(out, "\\u20", code & 0xFF);
+            i += 3;
         } else {
             std::memcpy(out, p + i, step);
             out += step;

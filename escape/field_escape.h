@@ -15,12 +15,13 @@ constexpr std::size_t kJsonGrowth = 6;  // a control as \u00HH
 
 // Bytes as a TSV field: valid UTF-8 stays, except that `\` becomes `\\`,
 // tab, line feed and carriage return `\t`, `\n`, `\r`, any other C0 control
-// and U+007F `\xHH`, a C1 control (U+0080-U+009F) `\u00HH`, and each byte
-// of an invalid sequence `\xHH`. Writes at most kTsvGrowth bytes per byte
+// and U+007F `\xHH`, a C1 control (U+0080-U+009F) `\u00HH`, a line or
+// paragraph separator or bidirectional control (layoutControl in utf8.h)
+// `\u20HH`, and each byte of an invalid sequence `\xHH`. Writes at most kTsvGrowth bytes per byte
 // from `out` on; returns the end.
 char *escapeTsv(char *out, std::string_view bytes);
 // Bytes as the inside of a JSON string: invalid UTF-8 as U+FFFD, controls
-// (C0, U+007F, C1) as \uXXXX, `"` and `\` escaped; at most kJsonGrowth bytes
+// (C0, U+007F, C1) and layout controls as \uXXXX, `"` and `\` escaped; at most kJsonGrowth bytes
 // per byte.
 char *escapeJson(char *out, std::string_view bytes);
 

@@ -18,6 +18,18 @@ bool isAscii(const unsigned char *p, std::size_t length);
 // Appends `data` to `out` with every malformed UTF-8 sequence as U+FFFD.
 void repairUtf8(const unsigned char *data, std::size_t length, std::string &out);
 
+// The code point of the well-formed 3-byte sequence at `p` when it is one of
+// the format characters that a terminal or an editor obeys as layout: the
+// line and paragraph separators U+2028 and U+2029, and the bidirectional
+// controls U+202A-U+202E and U+2066-U+2069, which reorder the text around
+// them. 0 for any other character.
+constexpr unsigned layoutControl(const unsigned char *p) {
+    if (p[0] != 0xE2) return 0;
+    if (p[1] == 0x80 && p[2] >= 0xA8 && p[2] <= 0xAE) return 0x2000u | (p[2] & 0x3Fu);
+    if (p[1] == 0x81 && p[2] >= 0xA6 && p[2] <= 0xA9) return 0x2040u | (p[2] & 0x3Fu);
+    return 0;
+}
+
 // U+FFFD, the replacement character, as UTF-8.
 constexpr const char kReplacement[] = "\xEF\xBF\xBD";
 

@@ -5,8 +5,9 @@
 // The first input byte picks the settings: bit 0 Mf_skipLeading, bit 1
 // Mf_joinSysex (as for read_file, whose seeds this target shares), bit 2 the
 // command's hooks alone (Mf_onText) instead of every hook, bit 3 a chunk
-// count just above its lowest value when the read starts, as a read after
-// one that ran far past its chunk finds it; bits 5 to 7, with the input's
+// count just above its lowest value and large times when the read starts, as
+// a read after one that ran far past its chunk finds them (the times must be
+// 0 at once); bits 5 to 7, with the input's
 // length, a block size. The
 // rest is the file, read with Mf_keepRunningStatus 0 and then 1 (read_file's
 // bit 4 for it is ignored), through Mf_getc and through Mf_getBlock in
@@ -17,15 +18,14 @@
 #include "midi_reader.h"
 #include "reference_reader.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -41,20 +41,20 @@ HookTrace g_trace;
 // The sizes that bits 5 to 7 of the settings byte pick.
 constexpr std::size_t kBlockSizes[8] = {1, 2, 3, 7, 8, 16, 64, SIZE_MAX};
 
-void record(Hook hook, std::vector<int> arguments = {}, std::string data = {}) {
+void record(Hook hook, const int *arguments = nullptr, std::size_t argumentCount = 0,
+            std::string_view data = {}) {
     const std::size_t consumed = g_blockSize == 0 ? 0 : g_position - Mf_blockUnread;
-    g_trace.push_back(HookCall{hook, Mf_bytesLeft, Mf_currentTime, Mf_currentTime64, std::move(arguments),
-                               std::move(data), consumed});
+    g_trace.add(hook, Mf_bytesLeft, Mf_currentTime, Mf_currentTime64, arguments, argumentCount, data, consumed);
 }
 
-std::string bytes(int length, const unsigned char *data) {
+std::string_view bytes(int length, const unsigned char *data) {
     if (length <= 0) return {};
-    return std::string(reinterpret_cast<const char *>(data), static_cast<std::size_t>(length));
+    return std::string_view(reinterpret_cast<const char *>(data), static_cast<std::size_t>(length));
 }
 
 int nextByte() {
     const int c = g_position < g_size ? g_input[g_position++] : -1;
-    record(Hook::Mf_getc, {c});
+    record(Hook::Mf_getc, &c, 1);
     return c;
 }
 
@@ -72,7 +72,7 @@ std::size_t nextBlock(const unsigned char **block) {
 }
 
 void onError(const char *message) {
-    record(Hook::Mf_onError, {}, message);
+    record(Hook::Mf_onError, nullptr, 0, message);
     throw ReadFailed{};
 }
 
@@ -81,17 +81,18 @@ void onError(const char *message) {
 // bytes as the int before it says. A hook with a result returns 0.
 template <Hook hook, class Result, class... Arguments>
 Result recordCall(Arguments... arguments) {
-    std::vector<int> numbers;
-    std::string data;
-    [[maybe_unused]] const auto keep = [&numbers, &data](auto argument) {
+    std::array<int, kMostArguments> numbers{};
+    std::size_t count = 0;
+    std::string_view data;
+    [[maybe_unused]] const auto keep = [&numbers, &count, &data](auto argument) {
         if constexpr (std::is_same_v<decltype(argument), int>) {
-            numbers.push_back(argument);
+            numbers[count++] = argument;
         } else if constexpr (std::is_same_v<decltype(argument), const unsigned char *>) {
-            data = bytes(numbers.back(), argument);
+            data = bytes(numbers[count - 1], argument);
         }
     };
     (keep(arguments), ...);
-    record(hook, std::move(numbers), std::move(data));
+    record(hook, numbers.data(), count, data);
     if constexpr (!std::is_void_v<Result>) return Result{};
 }
 
@@ -123,17 +124,18 @@ void printCall(const char *who, std::size_t index, const HookTrace &trace) {
     std::fprintf(stderr, "  %-9s #%zu: %s, bytesLeft %ld, time %ld, time64 %lld, arguments", who,
                  index, hookName(call.hook), static_cast<long>(call.bytesLeft),
                  static_cast<long>(call.currentTime), static_cast<long long>(call.currentTime64));
-    for (int argument : call.arguments) std::fprintf(stderr, " %d", argument);
-    std::fprintf(stderr, ", consumed %zu, data (%zu bytes)", call.consumed, call.data.size());
-    for (std::size_t i = 0; i < call.data.size() && i < 32; ++i)
-        std::fprintf(stderr, " %02x", static_cast<unsigned char>(call.data[i]));
+    for (std::size_t i = 0; i < call.argumentCount; ++i) std::fprintf(stderr, " %d", call.arguments[i]);
+    const std::string_view data = trace.data(call);
+    std::fprintf(stderr, ", consumed %zu, data (%zu bytes)", call.consumed, data.size());
+    for (std::size_t i = 0; i < data.size() && i < 32; ++i)
+        std::fprintf(stderr, " %02x", static_cast<unsigned char>(data[i]));
     std::fprintf(stderr, "\n");
 }
 
 // Shows the first call where the two disagree, and the one before it.
 [[noreturn]] void disagree(const HookTrace &expected, const HookTrace &actual) {
     std::size_t first = 0;
-    while (first < expected.size() && first < actual.size() && expected[first] == actual[first]) ++first;
+    while (first < expected.size() && first < actual.size() && expected.same(first, actual)) ++first;
     std::fprintf(stderr, "reader and reference disagree at hook call %zu\n", first);
     if (first > 0) {
         printCall("both", first - 1, expected);
@@ -151,10 +153,10 @@ HookTrace fromBlocks(const HookTrace &trace) {
     std::size_t consumed = 0;
     for (const HookCall &call : trace) {
         if (call.hook == Hook::Mf_getc) {
-            if (call.arguments.at(0) != -1) ++consumed;
+            if (call.arguments[0] != -1) ++consumed;
             continue;
         }
-        calls.push_back(call);
+        calls.add(call, trace.data(call));
         calls.back().consumed = consumed;
     }
     return calls;
@@ -177,6 +179,7 @@ void compare(const ReferenceInput &input, std::size_t blockSize) {
     g_size = input.size;
     g_position = 0;
     g_trace.clear();
+    g_trace.reserve(expected.size());
     try {
         mf_readFile();
     } catch (const ReadFailed &) {
@@ -200,8 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             keep,
             (data[0] & 0x04) != 0 ? HookSet::textOnly : HookSet::every,
             (data[0] & 0x08) != 0 ? INT32_MIN + 2 : 0,
-            0,
-            0,
+            (data[0] & 0x08) != 0 ? INT32_MAX - 5 : 0,
+            (data[0] & 0x08) != 0 ? INT64_MAX - 5 : 0,
         };
         compare(input, 0);
         compare(input, blockSize);

@@ -10,7 +10,9 @@
 #include "reference_reader.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -26,12 +28,16 @@ std::int32_t toInt32(std::uint32_t value) {
 class Reference {
 public:
     explicit Reference(const ReferenceInput &input) : in_(input) {
+        // A read starts its times at 0, whatever it finds; the count it
+        // leaves until the header sets it.
         bytesLeft_ = input.bytesLeft;
-        currentTime_ = input.currentTime;
-        currentTime64_ = input.currentTime64;
+        currentTime_ = 0;
+        currentTime64_ = 0;
     }
 
     HookTrace run() {
+        // A call per byte (Mf_getc), and a few more.
+        trace_.reserve(in_.size + 64);
         try {
             readFile();
         } catch (const Failed &) {
@@ -48,9 +54,8 @@ private:
     std::string message_;  // the data of the current event
     HookTrace trace_;
 
-    void call(Hook hook, std::vector<int> arguments = {}, std::string data = {}) {
-        trace_.push_back(HookCall{hook, bytesLeft_, currentTime_, currentTime64_, std::move(arguments),
-                                  std::move(data)});
+    void call(Hook hook, std::initializer_list<int> arguments = {}, std::string_view data = {}) {
+        trace_.add(hook, bytesLeft_, currentTime_, currentTime64_, arguments.begin(), arguments.size(), data);
     }
 
     bool every() const { return in_.hooks == HookSet::every; }

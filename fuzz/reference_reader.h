@@ -15,8 +15,9 @@ struct ReferenceInput {
     bool joinSysex;
     bool keepRunningStatus;
     HookSet hooks;
-    // The chunk count and the times as the read finds them (a read
-    // initialises none of them before the header sets the count).
+    // The chunk count and the times as the read finds them: the read sets
+    // the times to 0 at its start, and leaves the count until the header
+    // sets it.
     std::int32_t bytesLeft;
     std::int32_t currentTime;
     std::int64_t currentTime64;

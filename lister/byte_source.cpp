@@ -21,19 +21,24 @@ unsigned char block[kBlock];
 
 std::FILE *input = nullptr;
 bool ended = false;
+int readError = 0;
 
 }  // namespace
 
 void lister_setInput(std::FILE *stream) {
     input = stream;
     ended = false;
+    readError = 0;
 }
+
+int lister_readError() { return readError; }
 
 // One read of what the input holds now, up to a block: a pipe's bytes are
 // parsed, and their lines printed, as they arrive rather than once a whole
 // block has come (the reader asks again only once it has taken them all, so
 // one block serves). A failed read ends the input, as the end of the stream
-// does, and the end stays the end for every later call.
+// does, and keeps its reason for lister_readError; the end stays the end for
+// every later call.
 std::size_t lister_nextBlock(const unsigned char **bytes) {
     if (ended) return 0;
     const int fd = fileno(input);
@@ -48,6 +53,7 @@ std::size_t lister_nextBlock(const unsigned char **bytes) {
             return static_cast<std::size_t>(got);
         }
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0) readError = errno != 0 ? errno : EIO;
         ended = true;
         return 0;
     }

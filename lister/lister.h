@@ -15,6 +15,10 @@ void lister_setInput(std::FILE *stream);
 // valid until the next call.
 std::size_t lister_nextBlock(const unsigned char **bytes);
 
+// The errno of the read that ended the input, or 0 when it ended at the end
+// of the stream (or has not ended).
+int lister_readError();
+
 // Writes one text as one line on standard output: bytes 0x20 to 0x7E as they
 // are, every other byte as '?', then a newline. `type` is not used. `data`
 // holds `length` bytes and, as the reader promises its hooks, when `length`

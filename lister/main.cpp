@@ -28,19 +28,35 @@ constexpr int kCannotWrite = 2;
 // so that the message is one line and a terminal obeys nothing in it. It is
 // escaped into a block from malloc, not into a std::string, which would make
 // miditext load the C++ runtime for this one message.
-[[noreturn]] void cannotOpen(const char *name, int error) {
+// `verb` is "open" or "read".
+[[noreturn]] void cannotUse(const char *verb, const char *name, int error) {
     const std::size_t length = std::strlen(name);
     char *escaped = static_cast<char *>(std::malloc(length * scan::kTsvGrowth + 1));
     if (escaped != nullptr) *scan::escapeTsv(escaped, {name, length}) = '\0';
-    std::fprintf(stderr, "miditext: cannot open '%s': %s\n", escaped != nullptr ? escaped : "?",
+    std::fprintf(stderr, "miditext: cannot %s '%s': %s\n", verb, escaped != nullptr ? escaped : "?",
                  std::strerror(error));
     std::free(escaped);
     std::exit(kCannotOpen);
 }
 
+[[noreturn]] void cannotOpen(const char *name, int error) { cannotUse("open", name, error); }
+
 [[noreturn]] void cannotReadStandardInput(int error) {
     std::fprintf(stderr, "miditext: cannot read standard input: %s\n", std::strerror(error));
     std::exit(kCannotOpen);
+}
+
+// The file named on the command line, or null for standard input.
+const char *inputName = nullptr;
+
+// A read that failed (EIO, say) is no fault of the file: it is reported as a
+// file that cannot be opened is, rather than as the premature end that the
+// reader saw.
+void checkInput() {
+    const int error = lister_readError();
+    if (error == 0) return;
+    if (inputName == nullptr) cannotReadStandardInput(error);
+    cannotUse("read", inputName, error);
 }
 
 std::FILE *openInput(const char *name) {
@@ -89,13 +105,24 @@ void checkOutput() {
     std::exit(kCannotWrite);
 }
 
+// The reader's failure hook: before the malformed input's status 1, a failed
+// read and lost output, each of which ends with status 2 and its message.
+void onMalformed(const char *) {
+    checkInput();
+    lister_flushText();
+    checkOutput();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    lister_setInput(argc > 1 ? openInput(argv[1]) : standardInput());
+    if (argc > 1) inputName = argv[1];
+    lister_setInput(inputName != nullptr ? openInput(inputName) : standardInput());
     Mf_getBlock = lister_nextBlock;
     Mf_onText = lister_printText;
+    Mf_onError = onMalformed;
     mf_readFile();
+    checkInput();
     // The printer's gathered lines go to stdout now, so that anything that
     // checks stdout after the read sees them (the failure path's exit passes
     // them on as well).

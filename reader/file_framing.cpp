@@ -57,6 +57,9 @@ void readFileFrom(Input &input, mf_Skip *skip) {
 
 extern "C" void mf_readFile(void) {
     Mf_blockUnread = 0;
+    // The last read's final time must not show at this one's header.
+    Mf_currentTime = 0;
+    Mf_currentTime64 = 0;
     if (Mf_getBlock) {
         // The block is the source's, valid only during the read: none is
         // kept for the next.

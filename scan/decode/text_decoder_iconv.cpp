@@ -213,11 +213,18 @@ void TextDecoder::convertInSlices(const unsigned char *data, std::size_t length,
         at = piece;
         outLeft = sizeof piece;
     };
+    auto replace = [&] {
+        if (outLeft < 3) handOn();
+        std::memcpy(at, kReplacement, 3);
+        at += 3;
+        outLeft -= 3;
+    };
     char *in = const_cast<char *>(reinterpret_cast<const char *>(data));
     const char *const end = in + length;
     std::size_t sliceMost = kSliceBytes;
     while (in != end) {
         const char *const sliceStart = in;
+        const std::size_t sliceBefore = sliceMost;
         const auto rest = static_cast<std::size_t>(end - in);
         std::size_t inLeft = std::min(rest, sliceMost);
         const bool lastSlice = inLeft == rest;
@@ -237,16 +244,21 @@ void TextDecoder::convertInSlices(const unsigned char *data, std::size_t length,
             }
             // As convert(): EILSEQ skips one byte; a sequence cut short by
             // the end of the text ends it.
-            if (outLeft < 3) handOn();
-            std::memcpy(at, kReplacement, 3);
-            at += 3;
-            outLeft -= 3;
+            replace();
             if (error != EILSEQ) {
                 in = const_cast<char *>(end);
                 break;
             }
             ++in;
             --inLeft;
+        }
+        // Each pass takes bytes or widens the slice. One that did neither
+        // would come again for ever: the text ends there, as at a cut
+        // sequence, so that no input (and no slip in the carry above) can
+        // make the decoder hang.
+        if (in == sliceStart && sliceMost == sliceBefore) {
+            replace();
+            in = const_cast<char *>(end);
         }
     }
     // The closing shift sequence of a stateful set, then the initial state.

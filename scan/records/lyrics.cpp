@@ -1,6 +1,7 @@
 #include "records/lyrics.h"
 
 #include "records/number_format.h"
+#include "utf8.h"
 
 #include <optional>
 #include <set>
@@ -225,14 +226,18 @@ private:
     bool tagged_ = false;
 };
 
-// Removes C1 controls (U+0080-U+009F), which a terminal may obey.
-void dropC1(std::string &text) {
+// Removes C1 controls (U+0080-U+009F) and layout controls (utf8.h), which a
+// terminal may obey: `text` is UTF-8, whole characters.
+void dropControls(std::string &text) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\xC2' && i + 1 < text.size() &&
-            static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
-            static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+        if (bytes[i] == 0xC2 && i + 1 < text.size() && bytes[i + 1] < 0xA0 && bytes[i + 1] >= 0x80) {
             ++i;
+            continue;
+        }
+        if (i + 2 < text.size() && layoutControl(bytes + i) != 0) {
+            i += 2;
             continue;
         }
         text[kept++] = text[i];
@@ -260,7 +265,7 @@ Syllable syllableOf(const TextEvent &event) {
 std::string titleOf(const unsigned char *data, std::size_t length, TextDecoder &decoder) {
     std::string title;
     decoder.decode(data, length, title);
-    dropC1(title);
+    dropControls(title);
     std::size_t kept = 0;
     for (char c : title)
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) title[kept++] = c;
@@ -362,11 +367,11 @@ void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsSty
     }
     LineJoiner joiner(out, count.ends(), style, title);
     // A syllable is decoded a slice at a time; a piece ends on a character
-    // boundary, so that no C1 control is cut in two.
+    // boundary, so that no control is cut in two.
     std::string piece;
     PieceSink joining([&](std::string_view utf8) {
         piece.assign(utf8.data(), utf8.size());
-        dropC1(piece);
+        dropControls(piece);
         joiner.append(piece);
     });
     forEachSyllable([&](const Syllable &syllable) {

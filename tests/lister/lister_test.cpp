@@ -57,6 +57,23 @@ TEST(ListerCommandTest, ALargeTextIsPrintedWhole) {
     EXPECT_TRUE(result.out == lines({big, "tail"})) << "output of " << result.out.size() << " bytes";
 }
 
+// The byte source reads 128 KiB at a time: a file one byte longer ends in a
+// read of one byte, one byte shorter in a read that is not full.
+TEST(ListerCommandTest, FilesAboutTheReadSize) {
+    constexpr std::size_t kRead = std::size_t{1} << 17;
+    for (const std::size_t size : {kRead - 1, kRead, kRead + 1, 2 * kRead + 1}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        // The header (14), the track's tag and length (8), the event's delta,
+        // type and three-byte length (6), then the text.
+        const std::string letters(size - 28, 'x');
+        const Bytes file = smf({meta(0, 0x01, ascii(letters))});
+        ASSERT_EQ(size, file.size());
+        const CommandResult result = runMiditext({writeScratchFile("read-size.mid", str(file))});
+        EXPECT_EQ(0, result.status);
+        EXPECT_TRUE(result.out == lines({letters})) << "output of " << result.out.size() << " bytes";
+    }
+}
+
 TEST(ListerCommandTest, OnlyTheFirstArgumentIsUsed) {
     const std::string first = writeScratchFile("first.mid", str(smf({text(0, 3, "first")})));
     const std::string second = writeScratchFile("second.mid", str(smf({text(0, 3, "second")})));
@@ -66,12 +83,20 @@ TEST(ListerCommandTest, OnlyTheFirstArgumentIsUsed) {
     EXPECT_EQ(0, result.status);
 }
 
+// The argument is `-` itself, run in a folder that holds a file named so:
+// standard input holds a different file, so reading it would show.
 TEST(ListerCommandTest, DashIsAnOrdinaryFileName) {
-    // Standard input holds a different file, so reading it would show.
-    writeScratchFile("-", str(smf({text(0, 3, "from the file named -")})));
+    writeScratchFile("dash/-", str(smf({text(0, 3, "from the file named -")})));
     const std::string other = writeScratchFile("stdin.mid", str(smf({text(0, 3, "from stdin")})));
-    const CommandResult result = runMiditext({scratchDir() + "/-"}, other);
+#if defined(_WIN32)
+    const std::string changeFolder = "cd /d ";
+#else
+    const std::string changeFolder = "cd ";
+#endif
+    const CommandResult result = runCommandLine(changeFolder + shellQuote(scratchDir() + "/dash") + " && " +
+                                                shellQuote(MIDITEXT_PATH) + " - < " + shellQuote(other));
     EXPECT_EQ(lines({"from the file named -"}), result.out);
+    EXPECT_EQ("", result.err);
     EXPECT_EQ(0, result.status);
 }
 

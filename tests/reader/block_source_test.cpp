@@ -191,8 +191,8 @@ TEST(BlockSourceTest, WhereverTheInputEndsTheErrorHookSeesWhatItSeesPerByte) {
     }
 }
 
-// Outside a track the reader leaves the times alone, also after a read that
-// a hook left from inside one.
+// Before its first track a read's times are 0, whatever was set before it,
+// also after a read that a hook left from inside a track.
 TEST(BlockSourceTest, AfterAReadLeftInsideATrackTheHeaderDoesNotSetTheTime) {
     resetReader();
     useInput(kFile, kBlockSizes.back());
@@ -211,8 +211,8 @@ TEST(BlockSourceTest, AfterAReadLeftInsideATrackTheHeaderDoesNotSetTheTime) {
         throw ReadFailed{text};
     };
     EXPECT_THROW(mf_readFile(), ReadFailed);
-    EXPECT_EQ(7, time);
-    EXPECT_EQ(9, time64);
+    EXPECT_EQ(0, time);
+    EXPECT_EQ(0, time64);
 }
 
 }  // namespace

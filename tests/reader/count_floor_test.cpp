@@ -4,8 +4,8 @@
 // through Mf_getc and in blocks. The event after it is counted with the
 // saturating decrement: its head would take a plain count past the lowest
 // value and round to a large positive one, and the track would read on.
-// Each read takes a few seconds (2^31 bytes); under the sanitizers, ten
-// times that, so there only the first case runs.
+// Each read takes a few seconds (2^31 bytes), a minute under the sanitizers:
+// a program of their own, with a longer time limit.
 #include "case_name.h"
 #include "reader_internal.h"
 #include "smf_bytes.h"
@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
 
 namespace {
 
@@ -113,9 +112,6 @@ class CountFloorTest : public ::testing::TestWithParam<FloorCase> {};
 
 TEST_P(CountFloorTest, TheEventAfterALongDeltaTimeTakesTheCountToItsLowestValueAndNoFurther) {
     const FloorCase &c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
-    if (std::string(c.name) != "NoteOn") GTEST_SKIP() << "a read of 2^31 bytes is too slow here";
-#endif
     // Counted from 1, a delta time of d bytes leaves the count 2^31 + 1 - d
     // above its lowest value.
     const uint64_t deltaBytes = (uint64_t{1} << 31) + 1 - c.room;

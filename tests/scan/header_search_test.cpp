@@ -23,8 +23,10 @@ struct Reading {
     std::size_t leftInBuffer = 0;  // of the last read, not handed out
 };
 
-Reading readThrough(const std::string &input, std::size_t readSize) {
-    std::vector<unsigned char> buffer(readSize);
+// Reads of the sizes given, in turn, the last one then again and again.
+Reading readThrough(const std::string &input, const std::vector<std::size_t> &readSizes) {
+    std::vector<unsigned char> buffer(*std::max_element(readSizes.begin(), readSizes.end()));
+    std::size_t reads = 0;
     std::size_t readUpTo = 0;
     ByteWindow window{};
     HeaderSearch search;
@@ -38,6 +40,7 @@ Reading readThrough(const std::string &input, std::size_t readSize) {
                 if (what == HeaderSearch::Next::More) return *window.at++;
             }
             if (readUpTo == input.size()) return -1;
+            const std::size_t readSize = readSizes[std::min(reads++, readSizes.size() - 1)];
             const std::size_t count = std::min(readSize, input.size() - readUpTo);
             std::memcpy(buffer.data(), input.data() + readUpTo, count);
             readUpTo += count;
@@ -58,6 +61,10 @@ Reading readThrough(const std::string &input, std::size_t readSize) {
     const ByteWindow held = search.uncut(window);
     reading.leftInBuffer = static_cast<std::size_t>(held.end - held.at);
     return reading;
+}
+
+Reading readThrough(const std::string &input, std::size_t readSize) {
+    return readThrough(input, std::vector<std::size_t>{readSize});
 }
 
 // Ahead of the tag, false starts that overlap it: "MThMThMTh..." holds no
@@ -91,6 +98,42 @@ TEST(HeaderSearchTest, TheTagIsFoundWithinTheBoundWhereverTheReadsEnd) {
                 EXPECT_EQ(std::min(read, bytes.size()) - (most + 4), reading.leftInBuffer);
             }
         }
+    }
+}
+
+// The first read cut at every offset of an input, the rest in one read; and
+// in three reads cut at every pair of offsets about the tag, so that the
+// tag falls across two seams and a read shorter than the carry.
+TEST(HeaderSearchTest, ReadsCutAtEveryOffset) {
+    for (std::size_t leading : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                std::size_t{4}, std::size_t{5}, std::size_t{20}, std::size_t{128}}) {
+        const std::string bytes = input(leading);
+        for (std::size_t first = 1; first < bytes.size(); ++first) {
+            SCOPED_TRACE("tag at " + std::to_string(leading) + ", first read " + std::to_string(first));
+            const Reading reading = readThrough(bytes, {first, bytes.size()});
+            EXPECT_TRUE(reading.found);
+            EXPECT_EQ(bytes.size(), reading.taken);
+        }
+        for (std::size_t first = leading > 6 ? leading - 6 : 1; first <= leading + 4; ++first) {
+            for (std::size_t second = 1; second <= 6; ++second) {
+                SCOPED_TRACE("tag at " + std::to_string(leading) + ", reads " + std::to_string(first) + ", " +
+                             std::to_string(second));
+                const Reading reading = readThrough(bytes, {first, second, bytes.size()});
+                EXPECT_TRUE(reading.found);
+                EXPECT_EQ(bytes.size(), reading.taken);
+            }
+        }
+    }
+    // No tag: every cut ends the input at the bound, the bytes read past
+    // it left in the buffer.
+    const std::size_t most = kMostLeadingBytes;
+    const std::string none = input(most + 100).substr(0, most + 100);
+    for (std::size_t first = most - 8; first <= most + 8; ++first) {
+        SCOPED_TRACE("no tag, first read " + std::to_string(first));
+        const Reading reading = readThrough(none, {first, none.size()});
+        EXPECT_FALSE(reading.found);
+        EXPECT_EQ(most + 4, reading.taken);
+        EXPECT_EQ(first < most + 4 ? none.size() - (most + 4) : first - (most + 4), reading.leftInBuffer);
     }
 }
 

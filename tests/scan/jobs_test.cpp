@@ -97,11 +97,15 @@ TEST(JobsTest, AClosedOutputEndsEveryWorker) {
     EXPECT_EQ("midiscan: write error: No space left on device\n", result.err.substr(result.err.rfind("midiscan: w")));
     EXPECT_EQ(2, result.status);
     EXPECT_FALSE(workersLeft("closed-full"));
-    // A pipe closed early, SIGPIPE at its default and ignored.
-    result = runShell("bash -c \"MIDISCAN -j 4 --label=closed-pipe " + dir + " " + dir + " " + dir +
+    // A pipe closed early, SIGPIPE at its default and ignored. The folder
+    // forty times over: more than a pipe holds, so that the run cannot end
+    // before the reader has gone.
+    std::string dirs;
+    for (int i = 0; i < 40; ++i) dirs += " " + dir;
+    result = runShell("bash -c \"MIDISCAN -j 4 --label=closed-pipe" + dirs +
                       " 2>/dev/null | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"");
     EXPECT_EQ(128 + 13, result.status);
-    result = runShell("bash -c \"trap '' PIPE; MIDISCAN -j 4 --label=closed-pipe " + dir + " " + dir + " " + dir +
+    result = runShell("bash -c \"trap '' PIPE; MIDISCAN -j 4 --label=closed-pipe" + dirs +
                       " 2>&1 | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"");
     EXPECT_EQ(2, result.status);
     EXPECT_FALSE(workersLeft("closed-pipe"));

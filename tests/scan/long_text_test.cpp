@@ -208,6 +208,42 @@ TEST(LongTextTest, RecordsWrittenInSlicesAsWhole) {
     }
 }
 
+// A slice of a long text takes a character that starts before its end
+// whole, and the room it asks of the output covers that character's escape:
+// a slice of controls (each escaped to four bytes, the most) that ends in a
+// C1 control or a bidirectional control, whose escapes are longer than
+// four bytes a byte beyond the slice, written where the output's buffer
+// has just the room for the slice and little more.
+TEST(LongTextTest, ASlicesLastCharacterAtTheEndOfTheOutputsRoom) {
+    constexpr std::size_t kSlice = RecordWriter::kTextSlice;
+    const std::string tail(5 * kSlice, '\x01');  // so long that the record is written in slices
+    for (const std::string &last : {std::string("\xC2\x9F"), std::string("\xE2\x80\xAE")}) {
+        for (std::size_t before = 1; before <= last.size() - 1; ++before) {
+            const std::string text = std::string(kSlice - before, '\x01') + last + tail;
+            const std::string record = expectedRecord(text, text, "UTF-8", false, false);
+            const auto *data = reinterpret_cast<const unsigned char *>(text.data());
+            // The first slice's room asked for at every fill of the buffer
+            // about the one that leaves it exactly.
+            const std::size_t exact = Output::kSize - kSlice * 4;
+            for (std::size_t fill = exact - 64; fill <= exact + 8; ++fill) {
+                SCOPED_TRACE(std::to_string(last.size()) + "-byte character, " + std::to_string(before) +
+                             " before the slice's end, " + std::to_string(fill) + " bytes before");
+                std::string captured;
+                {
+                    auto out = std::make_unique<Output>(-1, &captured);
+                    out->put(std::string(fill, 'f'));
+                    RecordWriter writer(*out, false, false);
+                    writer.startFile("F");
+                    writer.write(scan::TextEvent{0, 0, 5, data, text.size()}, scan::EventTime{}, text, "UTF-8");
+                    out->flush();
+                }
+                ASSERT_TRUE(captured == std::string(fill, 'f') + record)
+                    << captured.size() << " bytes, not " << fill + record.size();
+            }
+        }
+    }
+}
+
 // --lyrics: a syllable of any length is one line, decoded and written out as
 // it comes, with its trailing spaces dropped.
 TEST(LongTextTest, LongSyllablesAreWholeLines) {

@@ -98,6 +98,13 @@ const ScanCase kFormatCases[] = {
      {"--json"},
      "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":1,\"kind\":\"text\","
      "\"text\":\"a\\\\b\\\"c\\n\\u0001\\u007f\\u0085\xE2\x99\xAA\",\"encoding\":\"UTF-8\"}\n"},
+    {"TsvEscapesLayoutControls",
+     file(1, 96, {text(0, 1, "a\xE2\x80\xAE" "b\xE2\x81\xA9" "c\xE2\x80\xA8" "d\xE2\x80\x8F" "e")}), {},
+     "F\t0\t0\t0.000000\ttext\ta\\u202eb\\u2069c\\u2028d\xE2\x80\x8F" "e\n"},
+    {"JsonEscapesLayoutControls",
+     file(1, 96, {text(0, 1, "a\xE2\x80\xAA" "b\xE2\x81\xA6" "c\xE2\x80\xA9" "d")}), {"--json"},
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":1,\"kind\":\"text\","
+     "\"text\":\"a\\u202ab\\u2066c\\u2029d\",\"encoding\":\"UTF-8\"}\n"},
     {"EmptyText", file(1, 96, {meta(0, 6, {})}), {}, "F\t0\t0\t0.000000\tmarker\t\n"},
     {"TypeFilterByNameNumberAndHex",
      file(1, 96, {text(0, 1, "one") + text(0, 3, "three") + text(0, 5, "five") + text(0, 10, "ten")}),
@@ -578,6 +585,29 @@ const LyricsCase kLyricsCases[] = {
     // Other controls between CR and LF part them: a lone CR and a lone LF.
     {"ControlBetweenCrAndLf",
      file(1, 96, {text(0, 5, "one\r") + meta(0, 5, hex("00 0a") + ascii("two"))}), "one\n\ntwo\n"},
+    // Each kind of line end at the start, in the middle and at the very end
+    // of the lyrics counts towards how the file ends its lines, though it
+    // makes no line there: a lone LF in the middle is a verse only when a
+    // lone CR stands anywhere, at the very end included.
+    {"LoneCrAtTheVeryEnd", file(1, 96, {text(0, 5, "a\n") + text(0, 5, "b\r")}), "a\n\nb\n"},
+    {"LoneCrAtTheVeryEndInASyllableOfItsOwn",
+     file(1, 96, {text(0, 5, "a\n") + text(0, 5, "b") + text(0, 5, "\r")}), "a\n\nb\n"},
+    {"LoneCrAtTheStart", file(1, 96, {text(0, 5, "\ra\n") + text(0, 5, "b")}), "a\n\nb\n"},
+    {"CrLfAtTheVeryEndIsNoLoneCr", file(1, 96, {text(0, 5, "a\n") + text(0, 5, "b\r") + text(0, 5, "\n")}),
+     "a\nb\n"},
+    {"LoneLfAtTheVeryEnd", file(1, 96, {text(0, 5, "a\r\r") + text(0, 5, "b\n")}), "a\nb\n"},
+    {"LoneLfAtTheStart", file(1, 96, {text(0, 5, "\na\r\r") + text(0, 5, "b")}), "a\nb\n"},
+    {"OneKindAtTheEdgesOnly", file(1, 96, {text(0, 5, "\r\na\r\n\r\n") + text(0, 5, "b\r\n")}), "a\n\nb\n"},
+    // Tabs stay, other C0 controls go.
+    {"TabsKept", file(1, 96, {text(0, 5, "a\tb") + meta(0, 5, hex("01 1b 7f") + ascii("\tc"))}), "a\tb\tc\n"},
+    // Bidirectional controls and C1 controls are left out; other format
+    // characters stay.
+    {"BidirectionalControlsLeftOut",
+     file(1, 96, {text(0, 5, "a\xE2\x80\xAE" "b\xE2\x80\xAA" "c\xE2\x81\xA6" "d\xE2\x81\xA9" "e\xC2\x9F\xE2\x80\x8F" "f")}),
+     "abcde\xE2\x80\x8F" "f\n"},
+    {"BidirectionalControlsAtTheEdgesOfSyllables",
+     file(1, 96, {text(0, 5, "\xE2\x80\xAE" "a") + text(0, 5, "b\xE2\x81\xA9") + text(0, 5, "\xE2\x80\xAD")}),
+     "ab\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanLyricsTest, ::testing::ValuesIn(kLyricsCases), caseName<LyricsCase>);
@@ -674,6 +704,9 @@ const LrcCase kLrcCases[] = {
     {"NoTimesWithoutADivision", file(1, 0, {text(0, 3, "Song") + text(7, 5, "la")}), {"--lrc=words"},
      "[ti:Song]\nla\n"},
     {"NoLyricsNoTitle", file(1, 96, {text(0, 3, "Song")}), {"--lrc"}, ""},
+    {"BidirectionalControlsLeftOutOfTitleAndLines",
+     file(1, 96, {text(0, 3, "\xE2\x80\xAESo\xE2\x81\xA7ng") + text(0, 5, "l\xE2\x80\xAE" "a")}), {"--lrc=words"},
+     "[ti:Song]\n[00:00.00]<00:00.00>la\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanLrcTest, ::testing::ValuesIn(kLrcCases), caseName<LrcCase>);
