@@ -49,15 +49,9 @@ void CollectingSink::text(const scan::TextEvent &event, const scan::EventTime &t
     const bool ascii = scan::isAscii(event.data, event.length);
     const std::string_view encoding =
         decoder.keepsAscii() && ascii ? std::string_view("ASCII") : std::string_view(decoder.name());
-    std::string_view text = decoder.view(event.data, event.length, scratch_);
-    // What the JSON escaping makes of a malformed sequence, should a decoder
-    // leave one: U+FFFD for each byte of it. ASCII in a set that keeps it is
-    // the text itself.
-    if (!(ascii && decoder.keepsAscii()) && !scan::isValidUtf8(reinterpret_cast<const unsigned char *>(text.data()), text.size())) {
-        repaired_.clear();
-        scan::repairUtf8(reinterpret_cast<const unsigned char *>(text.data()), text.size(), repaired_);
-        text = repaired_;
-    }
+    // Valid UTF-8: the decoder makes U+FFFD of what its set does not read,
+    // as the JSON escaping would.
+    const std::string_view text = decoder.view(event.data, event.length, scratch_);
     std::string &bytes = batch_->bytes;
     TextRecord record{};
     record.track = event.track;

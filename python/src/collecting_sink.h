@@ -80,7 +80,6 @@ private:
     Batch *batch_ = nullptr;
     std::vector<std::uint32_t> tracks_;
     std::string scratch_;  // a text decoded where the decoder needs room
-    std::string repaired_;
     std::string captured_;
     scan::Output lyrics_;
 };

@@ -98,7 +98,7 @@ py::list textRecords(const pyscan::Batch &batch, const py::object &file) {
         put(d, n.seconds, record.timed ? PyFloat_FromDouble(record.seconds) : noneRef());
         put(d, n.type, PyLong_FromLong(record.type));
         put(d, n.kind, ref(n.kinds[static_cast<std::size_t>(record.type & 0x0F)]));
-        // Valid UTF-8 by the sink's repair: strict decoding never fails here.
+        // The decoder's UTF-8 is valid: strict decoding does not fail.
         put(d, n.text, PyUnicode_DecodeUTF8(batch.bytes.data() + record.textAt,
                                             static_cast<Py_ssize_t>(record.textLength), "strict"));
         put(d, n.encoding, ref(encodings[record.encoding].ptr()));

@@ -222,6 +222,9 @@ def test_encodings():
         ("Grüße", "latin1"), ("Ïðèâåò", "latin1"), ("plain", "ASCII")]
     assert [r["raw"] for r in latin][:2] == ["Grüße".encode("latin1"), "Привет".encode("cp1251")]
     assert texts(midiscan.scan(("e.mid", data), encoding="cp1251"))[1] == "Привет"
+    # Seven-bit bytes are ASCII only in a set that reads them as themselves.
+    [wide] = midiscan.scan(("w.mid", song((0, 1, b"ab"))), encoding="UTF-16LE")
+    assert (wide["text"], wide["encoding"]) == ("\u6261", "UTF-16LE")
     # Invalid UTF-8 in UTF-8 reads as U+FFFD, as the JSON records have it.
     bad = list(midiscan.scan(("u.mid", song((0, 1, b"ok \xff\xc3"))), encoding="utf-8"))
     assert bad[0]["text"] == "ok \ufffd\ufffd"
