@@ -1,0 +1,21 @@
+# The Python module, installed as python/README.md says: a venv of Debian's
+# Python (/usr/bin/python3, whatever else is first on PATH), the module
+# built from the tree with warnings as errors, its pytest suite against the
+# built command and the corpus (the closing line is the suite's), then a
+# wheel made through an sdist as python3 -m build makes it.
+need cmake g++ make libuchardet-dev pkgconf python3-dev python3-venv python3-pip python3-setuptools \
+    python3-wheel pybind11-dev python3-pandas python3-pytest python3-build
+python_step() {
+    cmake -S . -B build -DMF_WERROR=ON >/dev/null
+    cmake --build build -j"$jobs" --target midiscan
+    rm -rf build-python
+    /usr/bin/python3 -m venv --system-site-packages build-python/venv
+    MIDISCAN_CMAKE_ARGS=-DMF_WERROR=ON CMAKE_BUILD_PARALLEL_LEVEL=$jobs \
+        build-python/venv/bin/python -m pip install --no-build-isolation ./python
+    (cd build-python && MIDISCAN=../build/midiscan venv/bin/python -m pytest -p no:cacheprovider ../python/tests)
+    MIDISCAN_CMAKE_ARGS=-DMF_WERROR=ON CMAKE_BUILD_PARALLEL_LEVEL=$jobs \
+        /usr/bin/python3 -m build --no-isolation --outdir build-python/dist python
+    ls build-python/dist/midiscan-*.whl build-python/dist/midiscan-*.tar.gz
+}
+python_step
+unset -f python_step
