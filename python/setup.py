@@ -48,6 +48,12 @@ class CMakeBuild(build_ext):
     def build_extension(self, ext):
         root = project_root()
         build = pathlib.Path(self.build_temp).resolve() / "cmake"
+        # A build folder configured from another copy of the sources (a tree
+        # moved, an sdist unpacked elsewhere) is made afresh.
+        cache = build / "CMakeCache.txt"
+        if cache.is_file() and f"CMAKE_HOME_DIRECTORY:INTERNAL={root}\n" not in cache.read_text(
+                encoding="utf-8", errors="replace"):
+            shutil.rmtree(build)
         configure = [
             "cmake", "-S", str(root), "-B", str(build),
             "-DCMAKE_BUILD_TYPE=Release",
