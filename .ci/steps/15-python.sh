@@ -1,10 +1,10 @@
 # The Python module, installed as python/README.md says: a venv of Debian's
 # Python (/usr/bin/python3, whatever else is first on PATH), the module
 # built from the tree with warnings as errors, its pytest suite against the
-# built command and the corpus (the closing line is the suite's), then a
-# wheel made through an sdist as python3 -m build makes it. Last, the suite
-# again over the extension built with ASan and UBSan, which Debian's Python
-# loads through LD_PRELOAD.
+# built command and the corpus, then a wheel made through an sdist as
+# python3 -m build makes it, installed alone in a venv of its own. Last,
+# the suite again over the extension built with ASan and UBSan, which
+# Debian's Python loads through LD_PRELOAD.
 need cmake g++ make libuchardet-dev pkgconf python3-dev python3-venv python3-pip python3-setuptools \
     python3-wheel pybind11-dev python3-pandas python3-pytest python3-build
 python_step() {
@@ -17,7 +17,11 @@ python_step() {
     (cd build-python && MIDISCAN=../build/midiscan venv/bin/python -m pytest -p no:cacheprovider ../python/tests)
     MIDISCAN_CMAKE_ARGS=-DMF_WERROR=ON CMAKE_BUILD_PARALLEL_LEVEL=$jobs \
         /usr/bin/python3 -m build --no-isolation --outdir build-python/dist python
-    ls build-python/dist/midiscan-*.whl build-python/dist/midiscan-*.tar.gz
+    # The wheel installs alone, without a build, and reads the example.
+    /usr/bin/python3 -m venv build-python/wheel-venv
+    build-python/wheel-venv/bin/python -m pip install --no-index build-python/dist/midiscan-*.whl
+    (cd build-python && wheel-venv/bin/python -c \
+        'import midiscan; assert len(list(midiscan.scan("../examples/karaoke.mid"))) == 17')
 
     echo "-- the module's suite under ASan and UBSan"
     cmake -S . -B build-python/sanitize -DCMAKE_BUILD_TYPE=Debug -DMF_SANITIZE=ON -DMF_WERROR=ON \
