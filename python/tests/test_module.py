@@ -66,6 +66,12 @@ def test_paths_of_every_kind_and_pairs_mixed(tmp_path):
     assert texts(midiscan.scan((("g%d.mid" % i, GOOD) for i in range(3)), types=6)) == ["Verse"] * 3
 
 
+def test_a_dash_is_a_file_of_that_name(tmp_path, monkeypatch):
+    write(tmp_path, "-", song((0, 1, b"dash")))
+    monkeypatch.chdir(tmp_path)
+    assert [(r["file"], r["text"]) for r in midiscan.scan("-")] == [("-", "dash")]
+
+
 def test_a_folder_is_walked_as_the_command_walks_it(tmp_path):
     write(tmp_path, "b.mid", song((0, 1, b"b")))
     write(tmp_path, "a/z.KAR", song((0, 1, b"a/z")))
