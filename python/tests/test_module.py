@@ -114,6 +114,8 @@ def test_a_bad_file_gives_its_records_and_its_status(tmp_path, what, data, befor
         with pytest.warns(midiscan.MidiFileWarning) as caught:
             assert texts(midiscan.scan([given, ("after.mid", GOOD)], types=1)) == before
         assert [str(w.message) for w in caught] == [f"{name}: {message}"]
+        # Shown at the line that took the records.
+        assert caught[0].filename == __file__
         [record] = midiscan.summary(given, errors="ignore")
         assert (record["file"], record["status"], record["message"]) == (name, status, message)
 
