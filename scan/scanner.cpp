@@ -271,10 +271,13 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     }
     if (file_.holding && !sink_.failed()) writeHeld();
     // The set of the listed texts, named as their records name it: seven-bit
-    // texts are ASCII in any set that reads them as themselves.
+    // texts are ASCII in any set that reads them as themselves; no texts,
+    // no set.
     if (settings_.summary) {
         if (autoEncoding_) file_.chosen = &auto_.settle(held_);
-        file_.summary.encoding = file_.highBytes || !file_.chosen->keepsAscii() ? file_.chosen->name() : std::string("ASCII");
+        file_.summary.encoding = file_.summary.texts == 0                             ? std::string()
+                                 : file_.highBytes || !file_.chosen->keepsAscii() ? file_.chosen->name()
+                                                                                  : std::string("ASCII");
     }
     held_.clear();
     // What the reader left of the last block stays with the input (standard

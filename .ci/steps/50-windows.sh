@@ -19,4 +19,10 @@ need cmake make python3 g++-mingw-w64-x86-64 wine wine64 xxd
     wine build-windows/miditext.exe examples/karaoke.mid | xxd
     echo "== the example's records as midiscan.exe writes them"
     wine build-windows/midiscan.exe --header examples/karaoke.mid
+    echo "== -e auto on the labelled texts, as midiscan.exe reads them (no detector on Windows)"
+    runner=$(mktemp)
+    printf '#!/bin/sh\nexec wine %s "$@"\n' "$PWD/build-windows/midiscan.exe" > "$runner"
+    chmod +x "$runner"
+    python3 bench/charset/run.py --midiscan "$runner" --no-peers --expect bench/charset/expected-windows.txt
+    rm -f "$runner"
 )

@@ -1,8 +1,10 @@
 #include "decode/auto_encoding.h"
+#include "decode/charset_names.h"
+#include "decode/language_score.h"
 #include "utf8.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <string_view>
 #include <unordered_set>
 
@@ -12,81 +14,139 @@ namespace {
 
 // The most bytes of a file's texts above ASCII that are weighed: far more
 // than a set needs to show.
-constexpr std::size_t kWeighedSize = std::size_t{1} << 16;
+constexpr std::size_t kWeighedSize = std::size_t{1} << 13;
+// The most bytes of its ASCII texts: they tell the file's language (the
+// Italian words of a lyric whose few accented syllables could be
+// Vietnamese), the same in every set.
+constexpr std::size_t kAsciiWeighedSize = std::size_t{1} << 9;
 
-// Points added to a set before its reading is weighed: the sets MIDI files
-// are written in, windows-1252 (the commonest) ahead and the DOS pages
-// behind; ties go to the earlier one.
+constexpr std::size_t kLanguagesMost = 8;
+using Languages = std::array<std::string_view, kLanguagesMost>;
+
+constexpr Languages kWestern = {"en", "fr", "de", "es", "it", "pt"};
+constexpr Languages kCentral = {"pl", "cs", "sk", "hu", "sl", "hr", "ro", "de"};
+constexpr Languages kCyrillic = {"ru", "uk", "bg", "sr"};
+constexpr Languages kBaltic = {"lt", "lv", "et"};
+
+// The sets that MIDI files are written in, each with the languages it
+// serves and its prior: what it costs, in half bits, to take a file for one
+// of that set before its texts are read: -log2 of about how many files of
+// the world's are in the set, against windows-1252 (the commonest). An ISO
+// set reads like the Windows set of its language in most bytes: where they
+// read alike, the Windows set is taken.
 struct KnownSet {
-    std::string_view name;  // iconv's
-    int prior;
-    CommonBlock block;
+    std::string_view name;  // as charset_names.h shows it
+    long prior;
+    Languages languages;
 };
 constexpr KnownSet kKnownSets[] = {
-    {"WINDOWS-1252", 0, CommonBlock::None}, {"WINDOWS-1250", -1, CommonBlock::None},
-    {"WINDOWS-1251", -1, CommonBlock::None}, {"WINDOWS-1253", -1, CommonBlock::None},
-    {"WINDOWS-1254", -1, CommonBlock::None}, {"WINDOWS-1257", -1, CommonBlock::None},
-    {"WINDOWS-1258", -1, CommonBlock::None}, {"WINDOWS-1255", -1, CommonBlock::None},
-    {"WINDOWS-1256", -1, CommonBlock::None}, {"CP932", -1, CommonBlock::ShiftJis},
-    {"CP950", -1, CommonBlock::Big5},       {"GBK", -1, CommonBlock::Gb},
-    {"CP949", -1, CommonBlock::Korean},     {"EUC-JP", -2, CommonBlock::EucJp},
-    {"KOI8-R", -1, CommonBlock::None},      {"IBM437", -2, CommonBlock::None},
-    {"IBM850", -2, CommonBlock::None},      {"IBM866", -2, CommonBlock::None},
+    {"windows-1252", 0, kWestern},
+    {"windows-1250", 6, kCentral},
+    {"windows-1251", 4, kCyrillic},
+    {"windows-1253", 6, {"el"}},
+    {"windows-1254", 6, {"tr"}},
+    {"windows-1255", 6, {"he"}},
+    {"windows-1256", 6, {"ar"}},
+    {"windows-1257", 8, kBaltic},
+    {"windows-1258", 6, {"vi"}},
+    {"windows-874", 6, {"th"}},
+    {"Shift_JIS", 6, {"ja"}},
+    {"GB18030", 6, {"zh-Hans"}},
+    {"Big5", 6, {"zh-Hant"}},
+    {"EUC-KR", 6, {"ko"}},
+    {"EUC-JP", 8, {"ja"}},
+    {"KOI8-R", 8, {"ru", "bg"}},
+    {"KOI8-U", 10, {"uk", "ru"}},
+    {"IBM866", 8, {"ru", "uk", "bg"}},
+    {"IBM437", 8, {"en", "fr", "de", "es"}},
+    {"IBM850", 8, kWestern},
+    {"IBM852", 10, kCentral},
+    {"macintosh", 10, kWestern},
+    {"ISO-8859-15", 6, kWestern},
+    {"ISO-8859-2", 8, kCentral},
+    {"ISO-8859-5", 8, kCyrillic},
+    {"ISO-8859-7", 10, {"el"}},
+    {"ISO-8859-8", 10, {"he"}},
+    {"ISO-8859-9", 10, {"tr"}},
+    {"ISO-8859-11", 10, {"th"}},
+    {"ISO-8859-13", 12, kBaltic},
 };
 
-// A set the user prefers is ahead of every known one.
-constexpr int kPreferredPrior = 6;
-// The detector's guess.
-constexpr int kDetectorBonus = 3;
-// A set that MIDI files are seldom written in (Mac, VISCII, IBM852, an ISO
-// set that a Windows one extends) wins only by this much, and a quarter of a
-// point per byte above ASCII, over the best of the known sets.
-constexpr long kSeldomMargin = 10;
+// The ASCII texts are weighed for the sets whose texts above ASCII read
+// within this much of the best: 24 bits.
+constexpr long kAsciiMargin = 48;
+// A set the user prefers costs this much less than its prior.
+constexpr long kPreferredBonus = 16;
+// The detector's guess costs this much less, per byte above ASCII, up to
+// kDetectorMost: a text too short for the detector to tell gets little.
+constexpr long kDetectorPerByte = 1;
+constexpr long kDetectorMost = 24;
+// A set that the detector names and that MIDI files are seldom written in
+// (VISCII, Mac Central European, ...) is taken only when it costs this
+// much less than the best of the known sets, and a half bit less per byte
+// above ASCII.
+constexpr long kSeldomMargin = 20;
 
-// The detector's names for the sets that the known ones extend: Windows'
-// own Shift-JIS keeps ASCII's backslash and tilde, and has NEC's symbols.
+// The detector's names for sets that known ones extend or stand for.
 struct Alias {
     std::string_view name;
     std::string_view known;
 };
-constexpr Alias kAliases[] = {
-    {"shift_jis", "CP932"}, {"sjis", "CP932"}, {"big5", "CP950"}, {"euc-kr", "CP949"},
-    {"uhc", "CP949"},       {"gb18030", "GBK"}, {"gb2312", "GBK"},
-    {"iso-8859-1", "WINDOWS-1252"},
+constexpr Alias kDetectorAliases[] = {
+    {"ISO-8859-1", "windows-1252"}, {"GBK", "GB18030"}, {"TIS-620", "windows-874"},
+    {"US-ASCII", "windows-1252"},
 };
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-bool sameName(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
-
-// The known set that `name` is, or extends it; null for none.
-const KnownSet *knownSet(std::string_view name) {
-    const std::string spelled = lower(name);
-    std::string_view target = name;
-    for (const Alias &alias : kAliases)
-        if (alias.name == spelled) target = alias.known;
+const KnownSet *knownSet(std::string_view shown) {
     for (const KnownSet &set : kKnownSets)
-        if (sameName(set.name, target)) return &set;
+        if (set.name == shown) return &set;
     return nullptr;
 }
 
+std::string detectorSet(const std::string &guess) {
+    std::string shown = shownCharsetName(guess);
+    for (const Alias &alias : kDetectorAliases)
+        if (alias.name == shown) shown = std::string(alias.known);
+    return shown;
+}
+
 constexpr bool isControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// The words of `text` (UTF-8) with a character above ASCII, a space apart.
+std::string wordsAboveAscii(const std::string &text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        bool above = false;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\n' && text[end] != '\t') {
+            above = above || static_cast<unsigned char>(text[end]) >= 0x80;
+            ++end;
+        }
+        if (above) out.append(text, start, end - start) += ' ';
+        start = end + 1;
+    }
+    return out;
+}
+
+bool hasJisShift(const unsigned char *data, std::size_t length) {
+    for (std::size_t i = 0; i + 2 < length; ++i)
+        if (data[i] == 0x1B && data[i + 1] == '$' && (data[i + 2] == 'B' || data[i + 2] == '@')) return true;
+    return false;
+}
 
 }  // namespace
 
 struct AutoEncoding::Candidate {
     std::string name;
-    int prior = 0;
-    CommonBlock block = CommonBlock::None;
+    std::string shown;
+    long prior = 0;
+    const Languages *languages = nullptr;  // null: every language
     bool seldom = false;
     TextDecoder *decoder = nullptr;
     std::string decoded;
-    long score = 0;
+    long cost = 0;
+    bool outrun = false;  // by more than kAsciiMargin on the texts above ASCII
 };
 
 AutoEncoding::AutoEncoding(std::vector<std::string> preferred) : preferred_(std::move(preferred)) {}
@@ -96,16 +156,28 @@ void AutoEncoding::startFile() {
     chosen_ = nullptr;
     heldBytes_ = 0;
     allUtf8_ = true;
+    allUtf16_ = true;
     anyAbove7F_ = false;
+    anyShift_ = false;
+}
+
+void AutoEncoding::note(const TextEvent &event) {
+    if (!isAscii(event.data, event.length)) {
+        anyAbove7F_ = true;
+        if (allUtf8_) allUtf8_ = isValidUtf8(event.data, event.length);
+        const bool utf16 = event.length % 2 == 0 && event.length >= 2 &&
+                           ((event.data[0] == 0xFF && event.data[1] == 0xFE) ||
+                            (event.data[0] == 0xFE && event.data[1] == 0xFF));
+        allUtf16_ = allUtf16_ && utf16;
+    } else if (!anyShift_) {
+        anyShift_ = hasJisShift(event.data, event.length);
+    }
 }
 
 bool AutoEncoding::admit(const TextEvent &event) {
     if (heldBytes_ + event.length > kSampleSize) return false;
     heldBytes_ += event.length;
-    if (!isAscii(event.data, event.length)) {
-        anyAbove7F_ = true;
-        if (allUtf8_) allUtf8_ = isValidUtf8(event.data, event.length);
-    }
+    note(event);
     return true;
 }
 
@@ -120,12 +192,31 @@ TextDecoder *AutoEncoding::decoderFor(const std::string &name) {
 
 TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also) {
     if (chosen_ != nullptr) return *chosen_;
-    bool allUtf8 = allUtf8_;
-    if (also != nullptr && !isAscii(also->data, also->length))
-        allUtf8 = allUtf8 && isValidUtf8(also->data, also->length);
-    if (allUtf8) {
+    if (also != nullptr) note(*also);
+    if (allUtf8_) {
         chosen_ = decoderFor("UTF-8");
+        // Seven-bit texts that shift into JIS X 0208, and read in it.
+        if (anyShift_ && !anyAbove7F_) {
+            TextDecoder *jis = decoderFor("ISO-2022-JP");
+            bool clean = jis != nullptr;
+            std::string decoded;
+            auto check = [&](const TextEvent &event) {
+                if (!clean || !hasJisShift(event.data, event.length)) return;
+                decoded.clear();
+                jis->decode(event.data, event.length, decoded);
+                clean = decoded.find(kReplacement) == std::string::npos;
+            };
+            held.forEach(check);
+            if (also != nullptr) check(*also);
+            if (clean) chosen_ = jis;
+        }
         return *chosen_;
+    }
+    if (allUtf16_ && anyAbove7F_) {
+        if (TextDecoder *utf16 = decoderFor("UTF-16")) {
+            chosen_ = utf16;
+            return *chosen_;
+        }
     }
     // The texts with bytes above ASCII, one per line, up to the size weighed.
     // A text that repeats counts once: a file's one misread data byte, over
@@ -136,10 +227,28 @@ TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also)
     std::string sample;
     std::string data;
     std::unordered_set<std::string_view> seen;
-    auto take = [&](const TextEvent &event) {
-        if (isAscii(event.data, event.length)) return;
+    std::string ascii;
+    // Where a text's words end: at its first control byte, or at an 0xFF
+    // before one (a meta event's start).
+    auto wordsOf = [](const TextEvent &event) {
         std::size_t words = 0;
-        while (words < event.length && !isControl(event.data[words])) ++words;
+        while (words < event.length && !isControl(event.data[words]) &&
+               !(event.data[words] == 0xFF && words + 1 < event.length && isControl(event.data[words + 1])))
+            ++words;
+        return words;
+    };
+    auto take = [&](const TextEvent &event) {
+        if (isAscii(event.data, event.length)) {
+            if (ascii.size() < kAsciiWeighedSize &&
+                seen.emplace(reinterpret_cast<const char *>(event.data), event.length).second) {
+                const std::size_t room = kAsciiWeighedSize - ascii.size();
+                for (std::size_t i = 0; i < event.length && i < room; ++i)
+                    ascii += isControl(event.data[i]) ? ' ' : static_cast<char>(event.data[i]);
+                ascii += '\n';
+            }
+            return;
+        }
+        const std::size_t words = wordsOf(event);
         const bool hasWords = !isAscii(event.data, words);
         std::string &into = hasWords ? sample : data;
         // A text longer than the size weighed is weighed up to that size:
@@ -151,63 +260,149 @@ TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also)
     };
     held.forEach(take);
     if (also != nullptr) take(*also);
-    return choose(sample.empty() ? data : sample);
+    return choose(sample.empty() ? data : sample, ascii);
 }
 
-TextDecoder &AutoEncoding::choose(const std::string &sample) {
+TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &ascii) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(sample.data());
     std::vector<Candidate> candidates;
-    auto add = [&](std::string name, int prior, CommonBlock block, bool seldom) {
+    // `shown`: the set's name as charset_names.h spells it.
+    auto add = [&](const std::string &name, std::string shown, long prior, const Languages *languages,
+                   bool seldom) {
         for (const Candidate &c : candidates)
-            if (sameName(c.name, name)) return;
+            if (c.shown == shown) return;
         Candidate candidate;
-        candidate.name = std::move(name);
+        candidate.name = name;
+        candidate.shown = std::move(shown);
         candidate.prior = prior;
-        candidate.block = block;
+        candidate.languages = languages;
         candidate.seldom = seldom;
         candidates.push_back(std::move(candidate));
     };
     for (const std::string &name : preferred_) {
-        const KnownSet *known = knownSet(name);
-        add(name, kPreferredPrior, known != nullptr ? known->block : CommonBlock::None, false);
+        std::string shown = shownCharsetName(name);
+        const KnownSet *known = knownSet(shown);
+        add(name, std::move(shown), (known != nullptr ? known->prior : 0) - kPreferredBonus,
+            known != nullptr ? &known->languages : nullptr, false);
     }
-    for (const KnownSet &set : kKnownSets) add(std::string(set.name), set.prior, set.block, false);
-    const std::string guess = detector_.guess(bytes, sample.size());
-    const KnownSet *guessed = knownSet(guess);
-    const std::string guessName = guessed != nullptr ? std::string(guessed->name) : guess;
-    if (!guess.empty() && guessed == nullptr) add(guess, 0, CommonBlock::None, true);
+    for (const KnownSet &set : kKnownSets)
+        add(std::string(set.name), std::string(set.name), set.prior, &set.languages, false);
+    const std::string guess = detectorSet(detector_.guess(bytes, sample.size()));
+    // UTF-8, UTF-16 and ISO-2022-JP are told by their structure, above.
+    if (!guess.empty() && guess.compare(0, 4, "UTF-") != 0 && guess != "ISO-2022-JP" &&
+        knownSet(guess) == nullptr)
+        add(guess, guess, 0, nullptr, true);
 
     std::size_t above7F = 0;
     for (std::size_t i = 0; i < sample.size(); ++i) above7F += bytes[i] >= 0x80 ? 1 : 0;
+    const long detectorBonus = std::min(kDetectorMost, kDetectorPerByte * static_cast<long>(above7F));
+    Language all[64];
+    const std::size_t allCount = allLanguages(all, std::size(all));
+    // The ASCII texts' cost in each language, found once.
+    std::vector<std::pair<Language, long>> asciiCosts;
+    auto asciiCost = [&](const Language &language) {
+        if (ascii.empty()) return 0L;
+        for (const auto &entry : asciiCosts)
+            if (entry.first.kind == language.kind && entry.first.table == language.table) return entry.second;
+        asciiCosts.emplace_back(language, languageCost(language, ascii));
+        return asciiCosts.back().second;
+    };
+    // Costs found, by decoded sample and language: sets that read the
+    // sample alike and serve a language are weighed in it once.
+    struct Found {
+        const std::string *decoded;
+        Language language;
+        long cost;  // of the decoded sample alone
+    };
+    std::vector<Found> found;
+    auto costOf = [&](const std::string &decoded, const Language &language) {
+        for (const Found &f : found)
+            if (f.language.kind == language.kind && f.language.table == language.table && *f.decoded == decoded)
+                return f.cost;
+        const long cost = languageCost(language, decoded);
+        found.push_back({&decoded, language, cost});
+        return cost;
+    };
+    auto eachLanguage = [&](const Candidate &c, auto &&weigh) {
+        if (c.languages == nullptr) {
+            for (std::size_t i = 0; i < allCount; ++i) weigh(all[i]);
+            return;
+        }
+        for (std::string_view code : *c.languages) {
+            Language language;
+            if (!code.empty() && findLanguage(code, language)) weigh(language);
+        }
+    };
+    // First the texts above ASCII alone, in each candidate's likeliest
+    // language; then, for the candidates within kAsciiMargin of the best,
+    // the ASCII texts too (weighing them in every language is most of the
+    // time spent).
+    long bestAlone = -1;
     for (Candidate &c : candidates) {
         c.decoder = decoderFor(c.name);
-        // A set that moves ASCII letters (UTF-16, named from a byte order
-        // mark among the texts, for one) would garble every ASCII text.
+        // A set that moves ASCII letters (UTF-16 without its mark, EBCDIC)
+        // would garble every ASCII text.
         if (c.decoder == nullptr || !c.decoder->keepsAsciiLetters()) {
             c.decoder = nullptr;
             continue;
         }
         c.decoder->decode(bytes, sample.size(), c.decoded);
-        c.score = readingScore(c.decoded) + commonBlockScore(c.block, bytes, sample.size()) + c.prior;
-        if (sameName(c.name, guessName)) c.score += kDetectorBonus;
+        long best = -1;
+        eachLanguage(c, [&](const Language &language) {
+            const long cost = costOf(c.decoded, language);
+            if (best < 0 || cost < best) best = cost;
+        });
+        c.cost = best + c.prior - (c.decoder->name() == guess ? detectorBonus : 0);
+        if (bestAlone < 0 || c.cost < bestAlone) bestAlone = c.cost;
+    }
+    for (Candidate &c : candidates) {
+        if (c.decoder == nullptr) continue;
+        if (c.cost > bestAlone + kAsciiMargin) {
+            c.outrun = true;
+            continue;
+        }
+        long best = -1;
+        eachLanguage(c, [&](const Language &language) {
+            const long cost = costOf(c.decoded, language) + asciiCost(language);
+            if (best < 0 || cost < best) best = cost;
+        });
+        c.cost = best + c.prior - (c.decoder->name() == guess ? detectorBonus : 0);
     }
     const Candidate *best = nullptr;
     const Candidate *bestSeldom = nullptr;
-    for (Candidate &c : candidates) {
-        if (c.decoder == nullptr) continue;
+    for (const Candidate &c : candidates) {
+        if (c.decoder == nullptr || c.outrun) continue;
         const Candidate *&slot = c.seldom ? bestSeldom : best;
-        if (slot == nullptr || c.score > slot->score) slot = &c;
+        if (slot == nullptr || c.cost < slot->cost) slot = &c;
     }
     if (bestSeldom != nullptr &&
         (best == nullptr ||
-         bestSeldom->score >= best->score + kSeldomMargin + static_cast<long>(above7F / 4)))
+         bestSeldom->cost + kSeldomMargin + static_cast<long>(above7F) <= best->cost))
         best = bestSeldom;
-    // The same text in a set that more files are written in: that set.
-    for (const Candidate &c : candidates)
-        if (best != nullptr && c.decoder != nullptr && !c.seldom && c.prior > best->prior &&
-            c.decoded == best->decoded)
-            best = &c;
-    chosen_ = best != nullptr ? best->decoder : decoderFor("WINDOWS-1252");
+    // The same texts in another set: which language their ASCII words are
+    // in says nothing of the set then (romaji reads like Estonian), nor does
+    // the detector's guess, so their words above ASCII alone choose, with
+    // the sets' priors.
+    if (best != nullptr) {
+        const std::string words = wordsAboveAscii(best->decoded);
+        const Candidate *chosen = nullptr;
+        long chosenCost = 0;
+        for (const Candidate &c : candidates) {
+            if (c.decoder == nullptr || c.seldom || c.decoded != best->decoded) continue;
+            long cost = -1;
+            eachLanguage(c, [&](const Language &language) {
+                const long wordsCost = languageCost(language, words);
+                if (cost < 0 || wordsCost < cost) cost = wordsCost;
+            });
+            cost += c.prior;  // the detector's guess says nothing between two such
+            if (chosen == nullptr || cost < chosenCost) {
+                chosen = &c;
+                chosenCost = cost;
+            }
+        }
+        if (chosen != nullptr) best = chosen;
+    }
+    chosen_ = best != nullptr ? best->decoder : decoderFor("windows-1252");
     return *chosen_;
 }
 

@@ -1,14 +1,16 @@
 // `-e auto`: the character set of one file's texts, chosen from the texts
-// themselves. UTF-8 when every text is valid UTF-8; else the set in which
-// the texts read best (reading_score.h), among the sets that MIDI files are
-// written in, with the detector's guess and the user's preferred sets
-// weighed in. The texts are held (by the scanner) only up to the sample
-// size: a file with more is settled on its first texts.
+// themselves (README.md here tells how). UTF-8 when every text is valid
+// UTF-8; UTF-16 when every text above ASCII starts with its byte-order mark;
+// ISO-2022-JP when the texts shift into JIS X 0208 and read in it; else the
+// set in which the file's texts, weighed together, are likeliest writing of
+// a language that the set serves (language_score.h), among the sets that
+// MIDI files are written in, with the detector's guess and the user's
+// preferred sets weighed in. The texts are held (by the scanner) only up to
+// the sample size: a file with more is settled on its first texts.
 #pragma once
 
 #include "decode/charset_detector.h"
 #include "events/held_events.h"
-#include "decode/reading_score.h"
 #include "decode/text_decoder.h"
 #include "events/text_event.h"
 
@@ -46,8 +48,9 @@ public:
 
 private:
     struct Candidate;
+    void note(const TextEvent &event);
     TextDecoder *decoderFor(const std::string &name);
-    TextDecoder &choose(const std::string &sample);
+    TextDecoder &choose(const std::string &sample, const std::string &ascii);
 
     std::vector<std::string> preferred_;
     CharsetDetector detector_;
@@ -56,7 +59,9 @@ private:
     TextDecoder *chosen_ = nullptr;
     std::size_t heldBytes_ = 0;
     bool allUtf8_ = true;
+    bool allUtf16_ = true;   // every text above ASCII starts with UTF-16's mark
     bool anyAbove7F_ = false;
+    bool anyShift_ = false;  // an ISO-2022-JP shift into JIS X 0208
 };
 
 }  // namespace scan

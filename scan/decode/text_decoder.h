@@ -34,13 +34,19 @@ public:
 
     // Switches to the character set `name` (any spelling the system's
     // converter knows). Returns false, and keeps the set it had, when the
-    // system does not know the name.
+    // system does not know the name. UTF-16 is read as people write it in
+    // MIDI files: a text that starts with a byte-order mark in that byte
+    // order, any other as UTF-8 (ASCII, mostly); UTF-16LE and UTF-16BE read
+    // every text in theirs.
     bool open(const std::string &name);
-    // The set's name as opened ("UTF-8" in any spelling of it).
+    // The set's name, spelled one way whatever the spelling opened
+    // (charset_names.h): "windows-1252", "Shift_JIS", "UTF-8".
     const std::string &name() const { return name_; }
 
-    // Appends the bytes, decoded, to `out` as UTF-8. A byte sequence that is
-    // invalid in the set, or cut short at the end, becomes U+FFFD.
+    // Appends the bytes, decoded, to `out` as UTF-8, in the form people
+    // search (unicode_form.h: NFC, no byte-order mark at the start). A byte
+    // sequence that is invalid in the set, or cut short at the end, becomes
+    // U+FFFD.
     void decode(const unsigned char *data, std::size_t length, std::string &out);
     // The decoded text: the bytes themselves where decoding leaves them as
     // they are (ASCII, valid UTF-8 in UTF-8), else decoded into `scratch`.
@@ -62,9 +68,10 @@ public:
     // A text of bytes below 0x80 reads as itself: not in a stateful set, nor
     // in one that moves ASCII.
     bool keepsAscii() const { return asciiCompatible_; }
-    // A set of one byte per character with no state (latin1, cp1251, ...):
-    // then byteText(c) is what byte `c` alone decodes to (U+FFFD when invalid).
-    bool bytewise() const { return table_ != nullptr; }
+    // A set of one byte per character with no state (latin1, cp1251, ...),
+    // none of which NFC changes: then byteText(c) is what byte `c` alone
+    // decodes to (U+FFFD when invalid), and a text is its bytes' texts.
+    bool bytewise() const { return table_ != nullptr && !tableNeedsNfc_; }
     std::string_view byteText(unsigned char c) const {
         return {table_->bytes[c], table_->length[c]};
     }
@@ -77,6 +84,13 @@ private:
     void decodeInSet(const unsigned char *data, std::size_t length, std::string &out);
     // decodeInSlices() for a set that the platform's converter decodes.
     void convertInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink);
+    // decodeInSlices() before the search form (see the .cpp).
+    void decodeInSlicesAsIs(const unsigned char *data, std::size_t length, Utf8Sink &sink);
+    // A text of UTF-16 that starts with a byte-order mark.
+    static bool startsUtf16(const unsigned char *data, std::size_t length);
+    static void decodeUtf16(const unsigned char *data, std::size_t length, std::string &out);
+    // The name shown and the flags that open() sets alike on every platform.
+    void opened(const std::string &name);
 
     std::string name_;
     bool utf8_ = true;
@@ -84,6 +98,8 @@ private:
     // so that an ASCII text needs no conversion at all.
     bool asciiCompatible_ = true;
     bool lettersKept_ = true;
+    bool utf16Bom_ = false;      // UTF-16 as open() tells
+    bool tableNeedsNfc_ = false; // a byte of the table decodes to a character NFC may change
     std::unique_ptr<Converter> converter_;
     // For a set of one byte per character (latin1, cp1251, koi8-r, ...):
     // each byte's UTF-8 form, found once, so that decoding needs no calls.

@@ -1,5 +1,7 @@
 // Decoding with iconv (glibc's, or the one a POSIX system provides).
+#include "decode/charset_names.h"
 #include "decode/text_decoder.h"
+#include "decode/unicode_form.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@ namespace scan {
 
 struct TextDecoder::Converter {
     iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    std::string openName;  // the name iconv opened
     ~Converter() {
         if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     }
@@ -108,18 +111,26 @@ TextDecoder::TextDecoder() : name_("UTF-8"), converter_(std::make_unique<Convert
 TextDecoder::~TextDecoder() = default;
 
 bool TextDecoder::open(const std::string &name) {
-    if (namesUtf8(name)) {
-        name_ = "UTF-8";
+    const CharsetName *known = findCharset(name);
+    if (namesUtf8(name) || (known != nullptr && known->shown == "UTF-16")) {
+        opened(name);
         utf8_ = true;
         asciiCompatible_ = true;
         lettersKept_ = true;
         table_ = nullptr;
+        tableNeedsNfc_ = false;
         return true;
     }
-    const iconv_t cd = iconv_open("UTF-8", name.c_str());
+    std::string openName = known != nullptr ? std::string(known->iconv) : name;
+    iconv_t cd = iconv_open("UTF-8", openName.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1) && openName != name) {
+        openName = name;
+        cd = iconv_open("UTF-8", openName.c_str());
+    }
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     auto converter = std::make_unique<Converter>();
     converter->cd = cd;
+    converter->openName = openName;
     unsigned char ascii[0x80];
     for (unsigned i = 0; i < 0x80; ++i) ascii[i] = static_cast<unsigned char>(i);
     std::string check;
@@ -159,8 +170,16 @@ bool TextDecoder::open(const std::string &name) {
         }
     }
     table_ = single ? std::move(table) : nullptr;
+    tableNeedsNfc_ = false;
+    for (unsigned value = 0x80; value < 256 && table_ != nullptr && !tableNeedsNfc_; ++value) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(table_->bytes[value]);
+        const unsigned length = table_->length[value];
+        char32_t code = length == 1 ? bytes[0] : bytes[0] & (0x3Fu >> (length - 1));
+        for (unsigned i = 1; i < length; ++i) code = code << 6 | (bytes[i] & 0x3Fu);
+        tableNeedsNfc_ = mayChangeInNfc(code);
+    }
     converter_ = std::move(converter);
-    name_ = name;
+    opened(name);
     utf8_ = false;
     return true;
 }
@@ -179,12 +198,12 @@ void TextDecoder::decodeInSet(const unsigned char *data, std::size_t length, std
         out.resize(static_cast<std::size_t>(at - out.data()));
         return;
     }
-    if (!lettersKept_) renew(*converter_, name_);
+    if (!lettersKept_) renew(*converter_, converter_->openName);
     convert(converter_->cd, data, length, out);
 }
 
 void TextDecoder::convertInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink) {
-    if (!lettersKept_) renew(*converter_, name_);
+    if (!lettersKept_) renew(*converter_, converter_->openName);
     const iconv_t cd = converter_->cd;
     char piece[kPieceBytes];
     char *at = piece;

@@ -1,6 +1,7 @@
 // Decoding with the Win32 code-page functions. A name is found in a short
 // table of common spellings, or as cpNNN / windows-NNN / ibmNNN / a bare
 // number; the code page must be installed.
+#include "decode/charset_names.h"
 #include "decode/text_decoder.h"
 #include "utf8.h"
 
@@ -16,6 +17,9 @@ namespace scan {
 struct TextDecoder::Converter {
     UINT codePage = CP_UTF8;
     UINT maxCharSize = 4;  // the most bytes of one character, from GetCPInfo
+    // ISO-2022-JP where the system lacks its code page (wine): its texts
+    // are put into EUC-JP, the same characters, and decoded in that.
+    bool viaEucJp = false;
 };
 
 namespace {
@@ -54,6 +58,7 @@ UINT numberAfter(const std::string &name, std::string_view prefix) {
 }
 
 UINT codePageOf(const std::string &spelled) {
+    if (const CharsetName *known = findCharset(spelled)) return known->codePage;
     const std::string name = lower(spelled);
     for (const NamedPage &entry : kNames)
         if (entry.name == name) return entry.codePage;
@@ -64,27 +69,114 @@ UINT codePageOf(const std::string &spelled) {
     return 0;
 }
 
-// Appends `length` bytes in `page`, decoded, to `out`. Windows puts its own
-// replacement in for an invalid sequence: U+FFFD for most pages, a page's
-// default character for some.
-void appendConverted(UINT page, const char *in, std::size_t length, std::string &out) {
+void appendWide(const wchar_t *wide, int wideLength, std::string &out) {
+    const int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(utf8Length));
+    WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, &out[start], utf8Length, nullptr, nullptr);
+}
+
+// Pages that take no MB_ERR_INVALID_CHARS (the stateful ones, UTF-7).
+bool takesStrictFlag(UINT page) {
+    return !(page >= 50220 && page <= 50229) && page != 52936 && page != 65000 &&
+           !(page >= 57002 && page <= 57011) && page != 42;
+}
+
+// Appends `length` bytes in `page`, decoded, to `out`. An invalid sequence
+// becomes U+FFFD, as in iconv's decoding (Windows itself puts a page's
+// default character, '?', in for one in some pages): where the text is not
+// valid whole, it is decoded a character at a time, the shortest sequence
+// that decodes taken, up to `maxCharSize` bytes.
+void appendConverted(UINT page, UINT maxCharSize, const char *in, std::size_t length, std::string &out) {
     const int inLength = static_cast<int>(std::min<std::size_t>(length, 0x7FFFFFFF));
-    const int wideLength = MultiByteToWideChar(page, 0, in, inLength, nullptr, 0);
-    if (wideLength <= 0) {
+    const DWORD flags = takesStrictFlag(page) ? MB_ERR_INVALID_CHARS : 0;
+    const int wideLength = MultiByteToWideChar(page, flags, in, inLength, nullptr, 0);
+    if (wideLength > 0) {
+        std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+        MultiByteToWideChar(page, flags, in, inLength, &wide[0], wideLength);
+        appendWide(wide.data(), wideLength, out);
+        return;
+    }
+    if (flags == 0) {
         out += kReplacement;
         return;
     }
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(page, 0, in, inLength, &wide[0], wideLength);
-    const int utf8Length =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(utf8Length));
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &out[start], utf8Length, nullptr,
-                        nullptr);
+    wchar_t wide[4];
+    for (int at = 0; at < inLength;) {
+        int step = 0;
+        int written = 0;
+        for (int size = 1; size <= static_cast<int>(maxCharSize) && at + size <= inLength; ++size) {
+            written = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, in + at, size, wide, 4);
+            if (written > 0) {
+                step = size;
+                break;
+            }
+        }
+        if (step == 0) {
+            out += kReplacement;
+            ++at;
+            continue;
+        }
+        appendWide(wide, written, out);
+        at += step;
+    }
 }
 
 constexpr UINT kGb18030 = 54936;
+constexpr UINT kEucJp = 20932;
+
+// ISO-2022-JP's bytes as EUC-JP's: JIS X 0208 after ESC $ B or ESC $ @ (a
+// pair of bytes 0x21-0x7E, each with its high bit set), half-width kana
+// after ESC ( I (0x8E before each), ASCII or JIS-Roman after ESC ( B or
+// ESC ( J. A pair cut short becomes a byte EUC-JP has not (U+FFFD).
+std::string eucJpOf(const char *in, std::size_t length) {
+    enum class Mode { Ascii, Jis, Kana } mode = Mode::Ascii;
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        if (c == 0x1B && i + 2 < length) {
+            const char first = in[i + 1];
+            const char second = in[i + 2];
+            if (first == '$' && (second == 'B' || second == '@')) mode = Mode::Jis;
+            else if (first == '(' && (second == 'B' || second == 'J')) mode = Mode::Ascii;
+            else if (first == '(' && second == 'I') mode = Mode::Kana;
+            else {
+                out += static_cast<char>(c);
+                continue;
+            }
+            i += 2;
+            continue;
+        }
+        if (mode == Mode::Jis && c >= 0x21 && c <= 0x7E) {
+            const auto next = i + 1 < length ? static_cast<unsigned char>(in[i + 1]) : 0;
+            if (next >= 0x21 && next <= 0x7E) {
+                out += static_cast<char>(c | 0x80);
+                out += static_cast<char>(next | 0x80);
+                ++i;
+            } else {
+                out += '\xFF';
+            }
+            continue;
+        }
+        if (mode == Mode::Kana && c >= 0x21 && c <= 0x5F) {
+            out += '\x8E';
+            out += static_cast<char>(c | 0x80);
+            continue;
+        }
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// appendConverted() through the converter's page, or EUC-JP's.
+void appendIn(const TextDecoder::Converter &converter, const char *in, std::size_t length, std::string &out) {
+    if (!converter.viaEucJp) {
+        appendConverted(converter.codePage, converter.maxCharSize, in, length, out);
+        return;
+    }
+    const std::string euc = eucJpOf(in, length);
+    appendConverted(kEucJp, 3, euc.data(), euc.size(), out);
+}
 
 // Pages whose characters are told apart without state, and in which no byte
 // below 0x30 (controls, space, digits excepted, punctuation) is part of a
@@ -132,11 +224,18 @@ TextDecoder::TextDecoder() : name_("UTF-8"), converter_(std::make_unique<Convert
 TextDecoder::~TextDecoder() = default;
 
 bool TextDecoder::open(const std::string &name) {
-    const UINT page = codePageOf(name);
+    UINT page = codePageOf(name);
+    if (page == 1200) page = CP_UTF8;  // UTF-16 by its byte-order mark, decoded here
+    // GB18030 where the system has it, else GBK, which it extends.
+    if (page == kGb18030 && IsValidCodePage(page) == 0) page = 936;
+    const bool viaEucJp = page >= 50220 && page <= 50222 && IsValidCodePage(page) == 0 && IsValidCodePage(kEucJp) != 0;
+    if (viaEucJp) page = kEucJp;
     if (page == 0 || (page != CP_UTF8 && IsValidCodePage(page) == 0)) return false;
     converter_->codePage = page;
+    converter_->viaEucJp = viaEucJp;
+    opened(name);
     utf8_ = page == CP_UTF8;
-    name_ = utf8_ ? "UTF-8" : name;
+    if (utf8_ && !utf16Bom_) name_ = "UTF-8";
     // Every Windows code page that this table reaches keeps ASCII in place
     // except the EBCDIC ones, which a bare number could still name.
     asciiCompatible_ = true;
@@ -149,7 +248,7 @@ bool TextDecoder::open(const std::string &name) {
     for (std::string_view shift : kShiftProbes) {
         if (!asciiCompatible_ || utf8_) break;
         std::string check;
-        appendConverted(page, shift.data(), shift.size(), check);
+        appendIn(*converter_, shift.data(), shift.size(), check);
         asciiCompatible_ = check == shift;
     }
     CPINFO info{};
@@ -160,7 +259,7 @@ bool TextDecoder::open(const std::string &name) {
 void TextDecoder::decodeInSet(const unsigned char *data, std::size_t length, std::string &out) {
     // An empty text in a set that moves ASCII (EBCDIC) is still empty.
     if (length == 0) return;
-    appendConverted(converter_->codePage, reinterpret_cast<const char *>(data), length, out);
+    appendIn(*converter_, reinterpret_cast<const char *>(data), length, out);
 }
 
 void TextDecoder::convertInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink) {
@@ -172,12 +271,12 @@ void TextDecoder::convertInSlices(const unsigned char *data, std::size_t length,
     std::size_t from = 0;
     while (from < length) {
         std::size_t to = length;
-        if (stateless(converter) && length - from > kSliceBytes) {
+        if (stateless(converter) && !converter.viaEucJp && length - from > kSliceBytes) {
             to = cutBefore(converter, data, from, from + kSliceBytes);
             if (to == from) to = length;
         }
         piece.clear();
-        appendConverted(converter.codePage, reinterpret_cast<const char *>(data) + from, to - from, piece);
+        appendIn(converter, reinterpret_cast<const char *>(data) + from, to - from, piece);
         sink.take(piece.data(), piece.size());
         from = to;
     }

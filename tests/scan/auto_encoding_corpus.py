@@ -12,14 +12,17 @@ no other text above ASCII, and files whose only such bytes are misread data
 have no right reading and are left out.
 
 Prints the score by language; exit status 0 when at least --goal of the
-labelled files are right, 1 otherwise, 77 (skipped) when the corpus is
-absent.
+labelled files are right and, with --expect FILE, each file is right or
+wrong as FILE lists it (so that a change in any weight shows, for better or
+worse: write the list anew with --results FILE when it is for the better),
+1 otherwise, 77 (skipped) when the corpus is absent.
 """
 
 import argparse
 import json
 import subprocess
 import sys
+import unicodedata
 from collections import defaultdict
 from pathlib import Path
 
@@ -48,11 +51,19 @@ for name in ("IsLove", "Nirvana - Mr. Moustache", "TakeABow", "WaitVain", "addam
 DEFAULT = ("Western", ["cp1252"])
 
 
+def read(raw, codec):
+    """The text as midiscan should write it in `codec`: NFC, no leading
+    byte-order mark."""
+    return unicodedata.normalize("NFC", raw.decode(codec, "replace").removeprefix("\ufeff"))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--midiscan", required=True)
     parser.add_argument("--corpus", required=True)
-    parser.add_argument("--goal", type=float, default=0.95)
+    parser.add_argument("--goal", type=float, default=0.97)
+    parser.add_argument("--expect")
+    parser.add_argument("--results")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
     if not Path(args.corpus).is_dir():
@@ -64,10 +75,12 @@ def main():
     files = defaultdict(list)
     for line in run.stdout.decode("utf-8").splitlines():
         record = json.loads(line)
-        files[record["file"]].append(record)
+        # Windows' paths join with backslashes.
+        files[record["file"].replace("\\", "/")].append(record)
 
     totals = defaultdict(lambda: [0, 0])
     wrong = []
+    results = []
     for path, records in sorted(files.items()):
         texts = [(bytes.fromhex(r["hex"]), r["text"]) for r in records]
         texts = [(raw, text) for raw, text in texts if any(b >= 0x80 for b in raw)]
@@ -82,10 +95,10 @@ def main():
         if label is None:
             continue
         language, sets = label
-        right = any(all(raw.decode(codec, "replace") == text for raw, text in texts)
-                    for codec in sets)
+        right = any(all(read(raw, codec) == text for raw, text in texts) for codec in sets)
         totals[language][0] += right
         totals[language][1] += 1
+        results.append(f"{'right' if right else 'wrong'} {Path(path).relative_to(args.corpus)}")
         if not right:
             wrong.append((language, path, texts[0][1][:60]))
 
@@ -96,7 +109,15 @@ def main():
     print(f"{'all':12} {right_all:4} of {count_all:4} right ({100 * right_all / count_all:.0f}%)")
     for language, path, text in wrong:
         print(f"wrong ({language}): {path}: {text}")
-    return 0 if count_all and right_all >= args.goal * count_all else 1
+    if args.results:
+        Path(args.results).write_text("\n".join(results) + "\n", encoding="utf-8")
+    same = True
+    if args.expect:
+        expected = Path(args.expect).read_text(encoding="utf-8").splitlines()
+        for line in sorted(set(expected) ^ set(results)):
+            print(("now:     " if line in results else "expected: ") + line)
+        same = expected == results
+    return 0 if count_all and right_all >= args.goal * count_all and same else 1
 
 
 if __name__ == "__main__":

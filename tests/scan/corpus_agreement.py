@@ -13,7 +13,7 @@ after the same records with the reader's message for that fault:
   no "MThd" in the first 64 KiB   EOF while expecting MThd
   "Track N header is invalid."    expecting MTrk
 Its --summary record must agree too: the status and message, the header's
-fields, the count of texts, ASCII or latin1, and the seconds of the latest
+fields, the count of texts, ASCII or ISO-8859-1 (empty for no texts), and the seconds of the latest
 track end on midicsv's ticks and tempo events.
 
 Exit status: 0 when every compared file agrees, 1 otherwise, 77 (skipped)
@@ -175,7 +175,8 @@ def summary_problem(got, records, message, summary):
         return "no --summary record"
     want = {"status": "malformed" if message else "ok", "message": message or "",
             "texts": len(records),
-            "encoding": "latin1" if any(b >= 0x80 for r in records for b in r[3]) else "ASCII"}
+            "encoding": ("" if not records else
+                         "ISO-8859-1" if any(b >= 0x80 for r in records for b in r[3]) else "ASCII")}
     if summary is not None:
         want.update(zip(("format", "tracks", "division"), summary[:3]))
     for key, value in want.items():

@@ -14,15 +14,14 @@
 namespace {
 
 // Standard error is a text stream: on Windows its lines end in CR LF.
-// A Shift JIS sequence cut short decodes as U+FFFD, except on Windows, which
-// puts the code page's own default character (U+30FB in 932).
 #if defined(_WIN32)
 constexpr const char *kErrEnd = "\r\n";
-constexpr const char *kCutShortInShiftJis = "・";
 #else
 constexpr const char *kErrEnd = "\n";
-constexpr const char *kCutShortInShiftJis = "\xEF\xBF\xBD";
 #endif
+// A Shift JIS sequence cut short decodes as U+FFFD, on Windows too (whose
+// own conversion would put the code page's default character, U+30FB).
+constexpr const char *kCutShortInShiftJis = "\xEF\xBF\xBD";
 
 Bytes file(int format, int division, std::initializer_list<Bytes> tracks) {
     Bytes out = mthd(format, static_cast<int>(tracks.size()), division);
@@ -198,21 +197,44 @@ const ScanCase kFormatCases[] = {
     {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "F\t0\t0\t0.000000\tlyric\tdéjà vu\n"},
     {"Windows1252", file(1, 96, {text(0, 3, "Caf\xE9 cr\xE8me, \x93quoted\x94")}), {},
      "F\t0\t0\t0.000000\ttrack_name\tCafé crème, “quoted”\n"},
+    // Texts as people search them: NFC (a letter and its accents as one
+    // character), whatever the set wrote; a leading byte-order mark dropped,
+    // one inside a text kept.
+    {"Utf8DecomposedComposed", file(1, 96, {text(0, 3, "Ngu\xCC\x9Bo\xCC\x9B\xCC\x80i")}), {},
+     "F\t0\t0\t0.000000\ttrack_name\tNgười\n"},
+    {"Windows1258MarksComposed", file(1, 96, {text(0, 3, "Ng\xFD\xF5\xCCi \xF5i")}), {"-e", "cp1258"},
+     "F\t0\t0\t0.000000\ttrack_name\tNgười ơi\n"},
+    {"Utf8ByteOrderMarkDropped", file(1, 96, {text(0, 3, "\xEF\xBB\xBF" "Fr\xC3\xA8re") + text(0, 1, "\xEF\xBB\xBF" "plain")}),
+     {}, "F\t0\t0\t0.000000\ttrack_name\tFrère\nF\t0\t0\t0.000000\ttext\tplain\n"},
+    {"Utf8ByteOrderMarkNamed", file(1, 96, {text(0, 3, "\xEF\xBB\xBF" "a\xEF\xBB\xBF")}), {"-e", "utf-8"},
+     "F\t0\t0\t0.000000\ttrack_name\ta\xEF\xBB\xBF\n"},
+    // UTF-16 by its byte-order mark, in either byte order, beside ASCII texts.
+    {"Utf16ByItsMark",
+     file(1, 96, {text(0, 3, "Piano") + meta(0, 5, hex("ff fe 4b 00 e9 00 1f 04")) +
+                  meta(0, 5, hex("fe ff 04 1f 00 21"))}),
+     {"--json"},
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":3,\"kind\":\"track_name\","
+     "\"text\":\"Piano\",\"encoding\":\"ASCII\"}\n"
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":5,\"kind\":\"lyric\","
+     "\"text\":\"KéП\",\"encoding\":\"UTF-16\"}\n"
+     "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":5,\"kind\":\"lyric\","
+     "\"text\":\"П!\",\"encoding\":\"UTF-16\"}\n"},
 #if !defined(_WIN32)
     // A stateful set reads a text of seven-bit bytes as other characters:
     // such a text is decoded, and named by its set rather than as ASCII.
     {"SevenBitStatefulSet", file(1, 96, {text(0, 3, "\x1b$BF|K\\\x1b(B")}), {"-e", "iso-2022-jp", "--json"},
      "{\"file\":\"F\",\"track\":0,\"tick\":0,\"seconds\":0.0,\"type\":3,\"kind\":\"track_name\","
-     "\"text\":\"日本\",\"encoding\":\"iso-2022-jp\"}\n"},
+     "\"text\":\"日本\",\"encoding\":\"ISO-2022-JP\"}\n"},
 #endif
     {"ExplicitLatin1IsLossless", file(1, 96, {text(0, 1, "\xC3\xA9\x80\xFF")}), {"-e", "latin1"},
      "F\t0\t0\t0.000000\ttext\tÃ©\\u0080ÿ\n"},
     {"InvalidInTheChosenSet", file(1, 96, {text(0, 1, "a\x81"), text(0, 1, "\xE9")}),
      {"--encoding", "utf-8"}, "F\t0\t0\t0.000000\ttext\ta\xEF\xBF\xBD\nF\t1\t0\t0.000000\ttext\t\xEF\xBF\xBD\n"},
-    // A text that begins like a UTF-16 byte order mark: the detector names
-    // UTF-16, which keeps no ASCII, so a set that does reads the file.
+    // A text that begins like a UTF-16 byte order mark, but of an odd
+    // length: not UTF-16 (which the detector names), so a set that keeps
+    // ASCII reads the file; the three bytes say little of which.
     {"ByteOrderMarkKeepsAsciiTexts", file(1, 96, {text(0, 15, "fifteen") + meta(0, 1, hex("fe ff ff"))}),
-     {}, "F\t0\t0\t0.000000\tmeta_0f\tfifteen\nF\t0\t0\t0.000000\ttext\tюяя\n"},
+     {}, "F\t0\t0\t0.000000\tmeta_0f\tfifteen\nF\t0\t0\t0.000000\ttext\tž’’\n"},
     {"ShiftJisCutShort", file(1, 96, {text(0, 1, "\x82\xA0\x82")}), {"-e", "shift_jis"},
      std::string("F\t0\t0\t0.000000\ttext\tあ") + kCutShortInShiftJis + "\n"},
 };
@@ -270,38 +292,38 @@ struct AutoCase {
 
 const AutoCase kAutoCases[] = {
     // DƯ ÂM / Tình em còn mãi / NGƯỜI ĐI XA: combining marks after letters, not windows-1252's "DÝ ÂM"
-    {"VietnameseSeveral", "WINDOWS-1258", false,
+    {"VietnameseSeveral", "windows-1258", false,
         {"44 dd 20 c2 4d",
         "54 69 cc 6e 68 20 65 6d 20 63 6f cc 6e 20 6d 61 de 69",
         "4e 47 dd d5 cc 49 20 d0 49 20 58 41"}},
     // Hà Nội mùa thu
-    {"VietnameseOne", "WINDOWS-1258", false,
+    {"VietnameseOne", "windows-1258", false,
         {"48 e0 20 4e f4 f2 69 20 6d f9 61 20 74 68 75"}},
     // you’re the one: 0x92 as an apostrophe, not Mac Roman's "youíre"
-    {"EnglishApostrophe", "WINDOWS-1252", false,
+    {"EnglishApostrophe", "windows-1252", false,
         {"79 6f 75 92 72 65 20 74 68 65 20 6f 6e 65"}},
     // Ténor: not IBM 850's "TÚnor"
-    {"FrenchOne", "WINDOWS-1252", false,
+    {"FrenchOne", "windows-1252", false,
         {"54 e9 6e 6f 72"}},
     // さくら さくら / やよいの そらは / 桜の花
-    {"JapaneseSeveral", "CP932", false,
+    {"JapaneseSeveral", "Shift_JIS", false,
         {"82 b3 82 ad 82 e7 20 82 b3 82 ad 82 e7",
         "82 e2 82 e6 82 a2 82 cc 20 82 bb 82 e7 82 cd",
         "8d f7 82 cc 89 d4"}},
     // 夜空ノムコウ
-    {"JapaneseOne", "CP932", false,
+    {"JapaneseOne", "Shift_JIS", false,
         {"96 e9 8b f3 83 6d 83 80 83 52 83 45"}},
     // 遊樂場
-    {"ChineseTraditionalShort", "CP950", false,
+    {"ChineseTraditionalShort", "Big5", false,
         {"b9 43 bc d6 b3 f5"}},
     // 五弟
-    {"ChineseTwoCharacters", "CP950", false,
+    {"ChineseTwoCharacters", "Big5", false,
         {"a4 ad a7 cc"}},
     // 月亮代表我的心
-    {"ChineseSimplifiedShort", "GBK", false,
+    {"ChineseSimplifiedShort", "GB18030", false,
         {"d4 c2 c1 c1 b4 fa b1 ed ce d2 b5 c4 d0 c4"}},
     // 아리랑 아리랑 아라리요 / 아리랑 고개로 넘어간다: Hangul reads as common hanzi in Big5 as well: the detector tells them apart
-    {"KoreanSeveral", "CP949", true,
+    {"KoreanSeveral", "EUC-KR", true,
         {"be c6 b8 ae b6 fb 20 be c6 b8 ae b6 fb 20 be c6 b6 f3 b8 ae bf e4",
         "be c6 b8 ae b6 fb 20 b0 ed b0 b3 b7 ce 20 b3 d1 be ee b0 a3 b4 d9"}},
     // Fläche: not "Fl„che"
@@ -311,7 +333,7 @@ const AutoCase kAutoCases[] = {
     {"DosFrench", "IBM437", false,
         {"52 61 70 68 61 89 6c"}},
     // Калинка, калинка моя / В саду ягода малинка
-    {"RussianSeveral", "WINDOWS-1251", false,
+    {"RussianSeveral", "windows-1251", false,
         {"ca e0 eb e8 ed ea e0 2c 20 ea e0 eb e8 ed ea e0 20 ec ee ff",
         "c2 20 f1 e0 e4 f3 20 ff e3 ee e4 e0 20 ec e0 eb e8 ed ea e0"}},
     // the same in KOI8-R
@@ -323,13 +345,13 @@ const AutoCase kAutoCases[] = {
         {"8a a0 ab a8 ad aa a0 2c 20 aa a0 ab a8 ad aa a0 20 ac ae ef",
         "82 20 e1 a0 a4 e3 20 ef a3 ae a4 a0 20 ac a0 ab a8 ad aa a0"}},
     // Τα παιδιά του Πειραιά
-    {"GreekOne", "WINDOWS-1253", false,
+    {"GreekOne", "windows-1253", false,
         {"d4 e1 20 f0 e1 e9 e4 e9 dc 20 f4 ef f5 20 d0 e5 e9 f1 e1 e9 dc"}},
     // Şarkı söyle
-    {"TurkishOne", "WINDOWS-1254", false,
+    {"TurkishOne", "windows-1254", false,
         {"de 61 72 6b fd 20 73 f6 79 6c 65"}},
     // Łódź w nocy
-    {"PolishOne", "WINDOWS-1250", false,
+    {"PolishOne", "windows-1250", false,
         {"a3 f3 64 9f 20 77 20 6e 6f 63 79"}},
 };
 
@@ -356,8 +378,87 @@ TEST_P(ScanAutoTest, NamesTheSetThatReadsRight) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanAutoTest, ::testing::ValuesIn(kAutoCases), caseName<AutoCase>);
 
+// The pairs of sets that are hardest to tell apart, each text in the set on
+// its line: `auto` reads it right, in NFC, and names that set. They hold
+// without the detector too (Windows has none).
+struct HardPair {
+    const char *name;
+    const char *encoding;
+    const char *bytes;  // hex
+    const char *text;   // UTF-8
+};
+
+const HardPair kHardPairs[] = {
+    // 好一朵美丽的茉莉花，好一朵美丽的茉莉花，芬芳美丽满枝桠，又香又白人人夸，让我来将你摘下，送给别人家: a 51-syllable lyric: not windows-1251
+    {"GbkLyricNotCyrillic", "GB18030", "ba c3 d2 bb b6 e4 c3 c0 c0 f6 b5 c4 dc d4 c0 f2 bb a8 a3 ac ba c3 d2 bb b6 e4 c3 c0 c0 f6 b5 c4 dc d4 c0 f2 bb a8 a3 ac b7 d2 b7 bc c3 c0 c0 f6 c2 fa d6 a6 e8 e2 a3 ac d3 d6 cf e3 d3 d6 b0 d7 c8 cb c8 cb bf e4 a3 ac c8 c3 ce d2 c0 b4 bd ab c4 e3 d5 aa cf c2 a3 ac cb cd b8 f8 b1 f0 c8 cb bc d2", "好一朵美丽的茉莉花，好一朵美丽的茉莉花，芬芳美丽满枝桠，又香又白人人夸，让我来将你摘下，送给别人家"},
+    // 茉莉花: a title: not windows-1256
+    {"GbkTitleNotArabic", "GB18030", "dc d4 c0 f2 bb a8", "茉莉花"},
+    // Άσπρη μέρα: Ά is 0xB6 in ISO-8859-7 (¶ in windows-1253)
+    {"Iso88597NotWindows1253", "ISO-8859-7", "b6 f3 f0 f1 e7 20 ec dd f1 e1", "Άσπρη μέρα"},
+    // Άρνηση: Ά is 0xA2 in windows-1253
+    {"Windows1253NotCyrillic", "windows-1253", "a2 f1 ed e7 f3 e7", "Άρνηση"},
+    // Szőke Tisza, fűzfa: ő and ű: not windows-1252's õ and û
+    {"HungarianNotWindows1252", "windows-1250", "53 7a f5 6b 65 20 54 69 73 7a 61 2c 20 66 fb 7a 66 61", "Szőke Tisza, fűzfa"},
+    // Erdő
+    {"HungarianShort", "windows-1250", "45 72 64 f5", "Erdő"},
+    // 아리랑
+    {"KoreanShortNotBig5", "EUC-KR", "be c6 b8 ae b6 fb", "아리랑"},
+    // 望春風
+    {"Big5ShortNotKorean", "Big5", "b1 e6 ac 4b ad b7", "望春風"},
+    // ふるさと: kana: the same in GB 2312, Japanese all the same
+    {"EucJpKanaNotBig5", "EUC-JP", "a4 d5 a4 eb a4 b5 a4 c8", "ふるさと"},
+    // ช้าง: not Cyrillic
+    {"ThaiShort", "windows-874", "aa e9 d2 a7", "ช้าง"},
+    // ช้าง ช้าง ช้าง น้องเคยเห็นช้างหรือเปล่า
+    {"ThaiLyric", "windows-874", "aa e9 d2 a7 20 aa e9 d2 a7 20 aa e9 d2 a7 20 b9 e9 cd a7 e0 a4 c2 e0 cb e7 b9 aa e9 d2 a7 cb c3 d7 cd e0 bb c5 e8 d2", "ช้าง ช้าง ช้าง น้องเคยเห็นช้างหรือเปล่า"},
+    // Їхав козак за Дунай, є: є ї: KOI8-U, not KOI8-R
+    {"KoiUkrainian", "KOI8-U", "b7 c8 c1 d7 20 cb cf da c1 cb 20 da c1 20 e4 d5 ce c1 ca 2c 20 a4", "Їхав козак за Дунай, є"},
+};
+
+class ScanHardPairTest : public ::testing::TestWithParam<HardPair> {};
+
+TEST_P(ScanHardPairTest, ReadsTheRightSet) {
+    const HardPair &c = GetParam();
+    const std::string path =
+        writeScratchFile(std::string("hard/") + c.name + ".mid", str(file(1, 96, {meta(0, 3, hex(c.bytes))})));
+    const CommandResult result = runMidiscan({"--json", path});
+    EXPECT_EQ(0, result.status);
+    EXPECT_NE(std::string::npos, result.out.find("\"text\":\"" + std::string(c.text) + "\",\"encoding\":\"" +
+                                                 c.encoding + "\""))
+        << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanHardPairTest, ::testing::ValuesIn(kHardPairs), caseName<HardPair>);
+
+// auto:SET takes any set the system knows, a candidate or not: cp874 (a
+// candidate, named in its one spelling), ISO-8859-16 (Romanian's ș, which
+// no candidate reads).
+TEST(ScanEncodingTest, AutoPrefersAnySet) {
+    struct Case {
+        const char *preferred;
+        const char *bytes;
+        const char *text;
+        const char *encoding;
+    };
+    const Case cases[] = {
+        {"auto:cp874", "aa e9 d2 a7", "ช้าง", "windows-874"},
+#if !defined(_WIN32)  // a code page that Windows (and wine) may lack
+        {"auto:iso-8859-16", "ba 74 69 69 6e 74 61", "știinta", "ISO-8859-16"},
+#endif
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.preferred);
+        const std::string path = writeScratchFile("prefer/f.mid", str(file(1, 96, {meta(0, 3, hex(c.bytes))})));
+        const CommandResult result = runMidiscan({"--json", "-e", c.preferred, path});
+        EXPECT_EQ(0, result.status);
+        EXPECT_NE(std::string::npos, result.out.find("\"text\":\"" + std::string(c.text) + "\",\"encoding\":\"" +
+                                                     c.encoding + "\""))
+            << result.out;
+    }
+}
+
 // Each record names its own text's set: ASCII for a text with no byte above
-// 0x7F, whatever the file's set; a named set as the user spelled it; a set
+// 0x7F, whatever the file's set; a named set in its one spelling; a set
 // that `auto:` prefers ahead of one that reads the same.
 TEST(ScanEncodingTest, EachRecordNamesItsSet) {
     const std::string path = writeScratchFile(
@@ -368,12 +469,12 @@ TEST(ScanEncodingTest, EachRecordNamesItsSet) {
         const char *lyric;
     };
     const Case cases[] = {
-        {{}, "ASCII", "WINDOWS-1251"},
-        {{"-e", "latin1"}, "ASCII", "latin1"},
+        {{}, "ASCII", "windows-1251"},
+        {{"-e", "latin1"}, "ASCII", "ISO-8859-1"},
         {{"-e", "utf8"}, "ASCII", "UTF-8"},
-        // Preferred, as spelled: windows-1258 reads these bytes as Latin
-        // letters run together, so the next preference is taken.
-        {{"-e", "auto:windows-1258,cp1251"}, "ASCII", "cp1251"},
+        // Preferred: windows-1258 reads these bytes as Latin letters run
+        // together, so the next preference is taken, in its one spelling.
+        {{"-e", "auto:windows-1258,cp1251"}, "ASCII", "windows-1251"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = {"--json"};
@@ -410,7 +511,7 @@ TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
         const bool settledBefore = filler == kSample;
         EXPECT_NE(std::string::npos,
                   result.out.find(settledBefore ? "\"text\":\"\xEF\xBF\xBDt\xEF\xBF\xBD\",\"encoding\":\"UTF-8\""
-                                                : "\"text\":\"été\",\"encoding\":\"WINDOWS-1252\""))
+                                                : "\"text\":\"été\",\"encoding\":\"windows-1252\""))
             << result.out;
     }
 }

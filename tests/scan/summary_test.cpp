@@ -86,19 +86,19 @@ const SummaryCase kCases[] = {
     // ends at tick 480, after its text at 960.
     {"LatestBeforeANegativeDelta", file(0, 96, {text(960, 1, "a")} , static_cast<uint32_t>(-480)), {},
      "ok\t0\t1\t96\t5.000000\t1\tASCII\t"},
-    {"NoTexts", file(0, 96, {tempo(0, 250000)}, 384), {}, "ok\t0\t1\t96\t1.000000\t0\tASCII\t"},
+    {"NoTexts", file(0, 96, {tempo(0, 250000)}, 384), {}, "ok\t0\t1\t96\t1.000000\t0\t\t"},
     // TEXTS and ENCODING are of the listed types; the set would be chosen
     // from every text.
     {"TypeFilterCountsAndSetsTheListedOnly", kLatin1Name, {"-t", "lyric"}, "ok\t1\t1\t96\t0.000000\t1\tASCII\t"},
     {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "ok\t1\t1\t96\t0.000000\t1\tUTF-8\t"},
-    {"NamedSetForBytesAboveAscii", kLatin1Name, {"-e", "latin1"}, "ok\t1\t1\t96\t0.000000\t2\tlatin1\t"},
+    {"NamedSetForBytesAboveAscii", kLatin1Name, {"-e", "latin1"}, "ok\t1\t1\t96\t0.000000\t2\tISO-8859-1\t"},
     {"NamedUtf8InAnySpelling", kLatin1Name, {"-e", "utf8"}, "ok\t1\t1\t96\t0.000000\t2\tUTF-8\t"},
     {"NamedSetWithAsciiTexts", file(1, 96, {text(0, 1, "plain")}), {"-e", "cp1251"},
      "ok\t1\t1\t96\t0.000000\t1\tASCII\t"},
 #if !defined(_WIN32)
     // A stateful set reads seven-bit bytes as other characters.
     {"NamedStatefulSetWithSevenBitTexts", file(1, 96, {text(0, 3, "\x1b$BF|K\\\x1b(B")}),
-     {"-e", "iso-2022-jp"}, "ok\t1\t1\t96\t0.000000\t1\tiso-2022-jp\t"},
+     {"-e", "iso-2022-jp"}, "ok\t1\t1\t96\t0.000000\t1\tISO-2022-JP\t"},
 #endif
     // Malformed: the texts and time as far as the reader went, here the
     // delta time read before the fault in the second track.
@@ -106,10 +106,10 @@ const SummaryCase kCases[] = {
      mthd(1, 2, 96) + mtrk(text(0, 3, "one") + endOfTrack(96)) +
          mtrk(text(48, 1, "two") + hex("83 00 ff 01 05 41")),
      {}, "malformed\t1\t2\t96\t2.250000\t2\tASCII\tpremature EOF", 1, "premature EOF"},
-    {"NoHeader", ascii("hello"), {}, "malformed\t\t\t\t\t0\tASCII\tEOF while expecting MThd", 1,
+    {"NoHeader", ascii("hello"), {}, "malformed\t\t\t\t\t0\t\tEOF while expecting MThd", 1,
      "EOF while expecting MThd"},
-    {"NoTracks", mthd(1, 0, 96), {}, "malformed\t1\t0\t96\t\t0\tASCII\tNo tracks!", 1, "No tracks!"},
-    {"NoTrackRead", mthd(0, 1, 96) + ascii("MTrx"), {}, "malformed\t0\t1\t96\t\t0\tASCII\texpecting MTrk",
+    {"NoTracks", mthd(1, 0, 96), {}, "malformed\t1\t0\t96\t\t0\t\tNo tracks!", 1, "No tracks!"},
+    {"NoTrackRead", mthd(0, 1, 96) + ascii("MTrx"), {}, "malformed\t0\t1\t96\t\t0\t\texpecting MTrk",
      1, "expecting MTrk"},
 };
 
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SummaryTest, ::testing::ValuesIn(kCases), caseNa
 TEST(SummaryEncodingTest, AutoNamesTheChosenSet) {
     const std::string path = writeScratchFile("summary-auto/latin1.mid", str(kLatin1Name));
     const CommandResult result = runMidiscan({"--summary", path});
-    EXPECT_EQ(escaped(path) + "\tok\t1\t1\t96\t0.000000\t2\tWINDOWS-1252\t\n", result.out);
+    EXPECT_EQ(escaped(path) + "\tok\t1\t1\t96\t0.000000\t2\twindows-1252\t\n", result.out);
 }
 
 // auto settles on the first 256 KiB of a file's texts, ASCII ones included,
@@ -136,7 +136,7 @@ TEST(SummaryEncodingTest, AutoSettlesWhereTheRecordsDo) {
         const std::string path = writeScratchFile("summary-bound/f.mid", str(file(1, 96, {track})));
         const CommandResult result = runMidiscan({"--summary", "-t", "lyric", path});
         EXPECT_EQ(escaped(path) + "\tok\t1\t1\t96\t0.000000\t1\t" +
-                      (filler == kSample ? "UTF-8" : "WINDOWS-1252") + "\t\n",
+                      (filler == kSample ? "UTF-8" : "windows-1252") + "\t\n",
                   result.out);
     }
 }
@@ -153,7 +153,7 @@ TEST(SummaryFormatTest, JsonAndHeader) {
                   "\"seconds\":0.5,\"texts\":1,\"encoding\":\"ASCII\",\"message\":\"\"}\n"
                   "{\"file\":\"" + escaped(bad) + "\","
                   "\"status\":\"malformed\",\"format\":null,\"tracks\":null,\"division\":null,"
-                  "\"seconds\":null,\"texts\":0,\"encoding\":\"ASCII\","
+                  "\"seconds\":null,\"texts\":0,\"encoding\":\"\","
                   "\"message\":\"EOF while expecting MThd\"}\n"
                   "{\"file\":\"" + escaped(missing) +
                   "\",\"status\":\"unreadable\",\"format\":null,\"tracks\":null,\"division\":null,"
@@ -184,7 +184,7 @@ TEST(SummaryFailureTest, UnreadableInputs) {
     std::filesystem::create_symlink("/proc/self/mem", dir + "/walked/b.mid");
     writeScratchFile("summary-unreadable/walked/c.mid", str(file(0, 96, {text(0, 1, "x")})));
     args.push_back(dir + "/walked");
-    expected += dir + "/walked/b.mid\tunreadable\t\t\t\t\t0\tASCII\tInput/output error\n" + dir +
+    expected += dir + "/walked/b.mid\tunreadable\t\t\t\t\t0\t\tInput/output error\n" + dir +
                 "/walked/c.mid\tok\t0\t1\t96\t0.000000\t1\tASCII\t\n";
     errors += "midiscan: " + dir + "/walked/b.mid: Input/output error\n";
 #endif
