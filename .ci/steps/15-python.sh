@@ -5,7 +5,7 @@
 # python3 -m build makes it, installed alone in a venv of its own. Last,
 # the suite again over the extension built with ASan and UBSan, which
 # Debian's Python loads through LD_PRELOAD.
-need cmake g++ make libuchardet-dev pkgconf python3-dev python3-venv python3-pip python3-setuptools \
+need cmake g++ make libuchardet-dev libutf8proc-dev pkgconf python3-dev python3-venv python3-pip python3-setuptools \
     python3-wheel pybind11-dev python3-pandas python3-pytest python3-build
 python_step() {
     cmake -S . -B build -DMF_WERROR=ON >/dev/null
