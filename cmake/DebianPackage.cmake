@@ -23,6 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 string(TOUPPER ${MF_COMMAND_COMPONENT} command)
 set(CPACK_DEBIAN_${command}_PACKAGE_NAME miditext)
 set(CPACK_DEBIAN_${command}_PACKAGE_SECTION sound)
+# The shared libraries the commands link (libuchardet0 and libarchive13 where
+# the build found them) become the package's dependencies through
+# dpkg-shlibdeps; building the package needs their -dev packages.
 set(CPACK_DEBIAN_${command}_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_${command}_DESCRIPTION [[list the text events of a Standard MIDI File
 miditext writes every text carried in a Standard MIDI File (track names,
@@ -34,7 +37,8 @@ sequences to a terminal.
 midiscan reads any number of files and folders in one process and writes
 every text event with its file, track, tick, time in seconds and type, the
 text decoded to UTF-8, as tab-separated lines, JSON Lines or the plain
-lyrics of each file.]])
+lyrics of each file. It reads tar, compressed tar, zip and 7z archives in
+place, member by member, and runs worker processes on every core.]])
 
 string(TOUPPER ${MF_DEV_COMPONENT} dev)
 set(CPACK_DEBIAN_${dev}_PACKAGE_NAME libmidireader-dev)

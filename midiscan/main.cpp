@@ -1,17 +1,21 @@
 // midiscan: every text event of many MIDI files, with its file, track, time
-// and type, decoded to UTF-8, in one process.
-#include "field_escape.h"
-#include "input/name_list.h"
+// and type, decoded to UTF-8, in one process or with worker processes.
+#include "input/archive_names.h"
+#include "input/input_sequence.h"
+#include "input_runner.h"
+#include "inputs.h"
 #include "options.h"
+#include "progress.h"
 #include "records/formatted_sink.h"
 #include "scanner.h"
-#include "input/walk.h"
+#include "workers.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
+#include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -20,15 +24,64 @@
 
 namespace {
 
-constexpr int kMalformed = 1;
-constexpr int kTrouble = 2;  // unreadable input, bad option or failed output
-
-// The name escaped as in the FILE column: one message is one line, and
-// nothing in it reaches a terminal as a control sequence.
 void report(std::string_view name, std::string_view message) {
-    const std::string shown = scan::tsvField(name);
-    std::fprintf(stderr, "midiscan: %s: %.*s\n", shown.c_str(), static_cast<int>(message.size()),
-                 message.data());
+    if (scan::Progress *progress = scan::Progress::current()) progress->clear();
+    std::fputs(scan::reportLine(name, message).c_str(), stderr);
+}
+
+// The bytes of the inputs when they are known ahead: files and archives
+// named as operands, no folder, list or standard input; else 0.
+std::uint64_t knownTotal(const scan::CommandLine &line, const std::vector<std::string> &operands) {
+    if (!line.lists.empty()) return 0;
+    std::uint64_t total = 0;
+    for (const std::string &operand : operands) {
+        std::error_code error;
+        const std::filesystem::path path(operand);
+        if (operand == "-" || !std::filesystem::is_regular_file(path, error)) return 0;
+        total += std::filesystem::file_size(path, error);
+        if (error) return 0;
+    }
+    return total;
+}
+
+// -j's default: every CPU when the operands name more than one input (a
+// folder, a list or several operands), else one process: a single file or
+// archive is read by one process whatever the count.
+unsigned defaultJobs(const scan::CommandLine &line, const std::vector<std::string> &operands) {
+    std::error_code error;
+    const bool several = operands.size() > 1 || !line.lists.empty() ||
+                         (operands.size() == 1 && operands[0] != "-" &&
+                          std::filesystem::is_directory(operands[0], error));
+    return several ? scan::availableCpus() : 1;
+}
+
+// The scan in this process alone.
+int runAlone(const scan::CommandLine &line, scan::InputSequence &sequence, std::function<void()> &beforeListRead,
+             scan::Progress &progress) {
+    scan::Output out(fileno(stdout));
+    // The records of the names so far go out before a list is read on: a
+    // slow producer's first file is seen at once.
+    beforeListRead = [&out] { out.flush(); };
+    scan::FormattedSink sink(out, line.settings.format == scan::ScanSettings::Format::Json, line.settings.hex,
+                             line.settings.header);
+    scan::Scanner scanner(line.settings, sink, report);
+    scanner.begin();
+    scan::InputRunner runner(scanner, out, report, line.shardIndex, line.shardCount);
+    runner.afterFile = [&] { progress.update(runner.files(), runner.bytes(), runner.done()); };
+    scan::Inputs inputs(sequence, line);
+    scan::Input input;
+    bool recorded = true;
+    bool titled = false;
+    while (inputs.next(input, recorded, titled))
+        if (!runner.run(input, recorded, titled)) break;
+    beforeListRead = nullptr;
+    progress.clear();
+    if (!out.flush()) {
+        std::fprintf(stderr, "midiscan: write error: %s\n", std::strerror(out.error()));
+        return scan::kTrouble;
+    }
+    const int status = runner.status();
+    return status == scan::kMalformed && line.malformedOk ? 0 : status;
 }
 
 }  // namespace
@@ -42,77 +95,27 @@ int main(int argc, char **argv) {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    int status = 0;
-    std::vector<scan::Input> inputs;
-    // What cannot be read while the inputs are gathered (a directory that
-    // cannot be listed, say) is reported as it is met; with --summary it
-    // gets a record as well, once the output has begun.
-    std::vector<std::pair<std::string, std::string>> unread;
-    const auto reportUnread = [&](std::string_view name, std::string_view message) {
-        report(name, message);
-        if (line.settings.summary) unread.emplace_back(name, message);
+    std::vector<std::string> operands = line.operands;
+    if (operands.empty() && line.lists.empty()) operands.emplace_back("-");
+    std::function<void()> beforeListRead;
+    scan::InputSequence::Options options;
+    options.nulSeparated = line.nulSeparated;
+    options.archives = scan::archivesRead();
+    options.keys = line.shardCount != 0;
+    options.standardInputLabel = line.label;
+    options.beforeListRead = [&beforeListRead] {
+        if (beforeListRead) beforeListRead();
     };
-    if (line.operands.empty() && line.lists.empty()) inputs.push_back({true, {}, "-"});
-    for (const std::string &operand : line.operands)
-        if (!scan::addInputs(operand, inputs, reportUnread)) status = kTrouble;
-    // Each list is read whole before any input: one that cannot be read
-    // ends the run before a partial scan.
-    for (const std::string &list : line.lists) {
-        std::vector<std::string> names;
-        if (const int error = scan::readNameList(list, line.nulSeparated, names); error != 0) {
-            report(list, std::strerror(error));
-            return kTrouble;
-        }
-        for (const std::string &name : names) {
-            if (name == "-" && list == "-") {
-                reportUnread(name, "standard input is the list of names");
-                status = kTrouble;
-                continue;
-            }
-            if (!scan::addInputs(name, inputs, reportUnread)) status = kTrouble;
-        }
+    scan::InputSequence sequence(operands, line.lists, options);
+    if (std::string list, reason; !sequence.openLists(list, reason)) {
+        report(list, reason);
+        return scan::kTrouble;
     }
-    scan::Output out(fileno(stdout));
-    scan::FormattedSink sink(out, line.settings.format == scan::ScanSettings::Format::Json, line.settings.hex,
-                             line.settings.header);
-    scan::Scanner scanner(line.settings, sink, report);
-    scanner.begin();
-    for (const auto &[name, message] : unread) scanner.unopened(name, message);
-    // As head(1) does, --lyrics and --lrc name each file when there is more
-    // than one.
-    const bool titled = (line.settings.format == scan::ScanSettings::Format::Lyrics ||
-                         line.settings.format == scan::ScanSettings::Format::Lrc) &&
-                        inputs.size() > 1;
-    // Standard input has an input of its own, so that what one use of it
-    // leaves is there for the next.
-    scan::InputFile file;
-    scan::InputFile standardInput;
-    for (const scan::Input &input : inputs) {
-        scan::InputFile *in = &file;
-        int error = 0;
-        if (input.standardInput) {
-            standardInput.openStandardInput();
-            in = &standardInput;
-        } else {
-            error = file.open(input.path);
-        }
-        if (error != 0) {
-            scanner.unopened(input.label, std::strerror(error));
-            // The records before the message go out before it.
-            if (!out.flush()) break;
-            report(input.label, std::strerror(error));
-            status = kTrouble;
-            continue;
-        }
-        const scan::Outcome outcome = scanner.scan(*in, input.label, titled);
-        in->close();
-        if (outcome == scan::Outcome::OutputFailed) break;
-        if (outcome == scan::Outcome::Unreadable) status = kTrouble;
-        if (outcome == scan::Outcome::Malformed && status == 0) status = kMalformed;
-    }
-    if (!out.flush()) {
-        std::fprintf(stderr, "midiscan: write error: %s\n", std::strerror(out.error()));
-        return kTrouble;
-    }
-    return status;
+    const bool shown = line.progress == scan::CommandLine::Progress::On ||
+                       (line.progress == scan::CommandLine::Progress::Auto && scan::errorIsTerminal());
+    scan::Progress progress(shown, shown ? knownTotal(line, operands) : 0);
+    const unsigned jobs = line.jobs != 0 ? line.jobs : defaultJobs(line, operands);
+    if (jobs > 1 && scan::workersAvailable())
+        return scan::runWithWorkers(line, sequence, jobs, beforeListRead, progress);
+    return runAlone(line, sequence, beforeListRead, progress);
 }

@@ -21,8 +21,9 @@ namespace {
 constexpr const char kUsage[] =
     "Usage: midiscan [OPTION]... [FILE|DIR]...\n"
     "List every text event of MIDI files with its file, track, tick, time and type.\n"
-    "A directory is searched for .mid .midi .kar .rmi .smf files; with no FILE, or\n"
-    "when FILE is -, read standard input.\n"
+    "A directory is searched for .mid .midi .kar .rmi .smf files and archives\n"
+    "(.tar .tar.gz .tgz .tar.bz2 .tar.xz .tar.zst .zip .7z), read member by member;\n"
+    "with no FILE, or when FILE is -, read standard input.\n"
     "\n"
     "  -t, --type=LIST      only these types: names or numbers 1-15, comma-separated\n"
     "                       (text copyright track_name instrument lyric marker\n"
@@ -43,15 +44,30 @@ constexpr const char kUsage[] =
     "  -0, --null           the names in FILE are separated by NUL bytes\n"
     "      --strict         end running status at meta-events and sysex, as the\n"
     "                       file format has it (default: go on, as players do)\n"
+    "  -j, --jobs=N         read with N worker processes (default: the number of\n"
+    "                       CPUs when a folder, a list or more than one operand is\n"
+    "                       given, else 1); the output is the same, in order\n"
+    "      --shard=I/N      only the I-th of N disjoint shares of the inputs\n"
+    "                       (I from 1 to N; 0 is N), by each file's real path\n"
+    "      --malformed-ok   exit status 0 when files were only malformed (they\n"
+    "                       are still reported)\n"
+    "      --label=NAME     name standard input NAME instead of -\n"
+    "      --progress       a progress line on standard error (default: when it\n"
+    "                       is a terminal and the scan takes over a second)\n"
+    "      --no-progress    never a progress line\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
     "TSV columns: file track tick seconds type text [hex]; with --summary,\n"
     "file status format tracks division seconds texts encoding message.\n"
-    "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
-    "could not be read, an option is wrong or output failed.\n";
+    "Exit status: 0 if all went well, 1 if a file is malformed (or an archive\n"
+    "damaged), 2 if an input could not be read, an option is wrong or output\n"
+    "failed.\n";
 
-enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary };
+enum LongOnly {
+    kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary,
+    kShard, kMalformedOk, kLabel, kProgress, kNoProgress
+};
 
 constexpr option kOptions[] = {
     {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
@@ -62,6 +78,9 @@ constexpr option kOptions[] = {
     {"files-from", required_argument, nullptr, kFilesFrom}, {"null", no_argument, nullptr, '0'},
     {"strict", no_argument, nullptr, kStrict},
     {"summary", no_argument, nullptr, kSummary},
+    {"jobs", required_argument, nullptr, 'j'},   {"shard", required_argument, nullptr, kShard},
+    {"malformed-ok", no_argument, nullptr, kMalformedOk}, {"label", required_argument, nullptr, kLabel},
+    {"progress", no_argument, nullptr, kProgress}, {"no-progress", no_argument, nullptr, kNoProgress},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -74,6 +93,19 @@ Parsed usageError(const std::string &message) {
     Parsed parsed;
     parsed.exitNow = 2;
     return parsed;
+}
+
+// A whole number of at most `most`, in decimal; false for anything else.
+bool parseCount(std::string_view text, unsigned most, unsigned &value) {
+    if (text.empty() || text.size() > 9) return false;
+    unsigned long number = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        number = number * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (number > most) return false;
+    value = static_cast<unsigned>(number);
+    return true;
 }
 
 }  // namespace
@@ -89,7 +121,7 @@ Parsed parseCommandLine(int argc, char **argv) {
     opterr = 0;
     optind = 1;
     for (;;) {
-        const int option = getopt_long(argc, argv, ":t:e:0", kOptions, nullptr);
+        const int option = getopt_long(argc, argv, ":t:e:0j:", kOptions, nullptr);
         if (option == -1) break;
         switch (option) {
         case 't': {
@@ -131,6 +163,26 @@ Parsed parseCommandLine(int argc, char **argv) {
         case '0': parsed.line.nulSeparated = true; break;
         case kStrict: settings.strict = true; break;
         case kSummary: settings.summary = true; break;
+        case 'j':
+            if (!parseCount(optarg, 1024, parsed.line.jobs) || parsed.line.jobs == 0)
+                return usageError("-j takes a number of workers from 1 to 1024, not " + inQuotes(optarg));
+            break;
+        case kShard: {
+            const std::string_view text(optarg);
+            const std::size_t slash = text.find('/');
+            unsigned index = 0;
+            unsigned count = 0;
+            if (slash == std::string_view::npos || !parseCount(text.substr(0, slash), 1000000000, index) ||
+                !parseCount(text.substr(slash + 1), 1000000000, count) || count == 0 || index > count)
+                return usageError("--shard takes I/N, with 1 <= I <= N (or 0 for N), not " + inQuotes(optarg));
+            parsed.line.shardIndex = index % count;
+            parsed.line.shardCount = count;
+            break;
+        }
+        case kMalformedOk: parsed.line.malformedOk = true; break;
+        case kLabel: parsed.line.label = optarg; break;
+        case kProgress: parsed.line.progress = CommandLine::Progress::On; break;
+        case kNoProgress: parsed.line.progress = CommandLine::Progress::Off; break;
         case kHelp:
             std::fputs(kUsage, stdout);
             parsed.exitNow = std::fflush(stdout) == 0 ? 0 : 2;

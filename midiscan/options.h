@@ -16,6 +16,15 @@ struct CommandLine {
     // turn after the operands; -0: their names are NUL-separated.
     std::vector<std::string> lists;
     bool nulSeparated = false;
+    // -j: worker processes (0: the default, chosen once the operands are
+    // known).
+    unsigned jobs = 0;
+    // --shard=I/N: the I-th of N shares (count 0: every input).
+    unsigned shardIndex = 0;
+    unsigned shardCount = 0;
+    bool malformedOk = false;         // --malformed-ok
+    std::string label = "-";          // --label: standard input's name
+    enum class Progress { Auto, On, Off } progress = Progress::Auto;
 };
 
 // The exit status of a run that ends at the options: 0 after --help or

@@ -103,10 +103,10 @@ void Scanner::begin() {
     sink_.begin(settings_.summary);
 }
 
-void Scanner::unopened(std::string_view label, std::string_view reason) {
+void Scanner::unopened(std::string_view label, std::string_view reason, FileSummary::Status status) {
     if (!settings_.summary) return;
     FileSummary summary;
-    summary.status = FileSummary::Status::Unreadable;
+    summary.status = status;
     summary.message = reason;
     sink_.summary(label, summary);
 }
@@ -287,7 +287,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = nullptr;
     if (settings_.summary) {
         if (file_.readError != 0) {
-            writeSummary(label, FileSummary::Status::Unreadable, std::strerror(file_.readError));
+            writeSummary(label, FileSummary::Status::Unreadable, file_.in->errorText());
         } else if (!failure.empty()) {
             writeSummary(label, FileSummary::Status::Malformed, failure);
         } else {
@@ -300,7 +300,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     const bool reporting = file_.readError != 0 || !failure.empty();
     if (reporting ? !sink_.flush() : sink_.failed()) return Outcome::OutputFailed;
     if (file_.readError != 0) {
-        report_(label, std::strerror(file_.readError));
+        report_(label, file_.in->errorText());
         return Outcome::Unreadable;
     }
     if (!failure.empty()) {

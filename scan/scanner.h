@@ -43,13 +43,21 @@ public:
     // Before the first input: the sink's column names, when asked for.
     void begin();
     // With --summary, the record of an input that could not be opened or
-    // listed; nothing otherwise. The report is the caller's.
-    void unopened(std::string_view label, std::string_view reason);
+    // listed (or, `status` Malformed, a damaged archive's fault); nothing
+    // otherwise. The report is the caller's.
+    void unopened(std::string_view label, std::string_view reason,
+                  FileSummary::Status status = FileSummary::Status::Unreadable);
     // Reads one input, from `in` as opened, named `label`. `titled`:
     // --lyrics and --lrc write the ==> label <== line before the file's
     // first line, when it has any. What the sink is handed may wait in it
     // until it is flushed.
     Outcome scan(InputFile &in, std::string_view label, bool titled);
+
+    // Whether a ==> label <== line has been written: the next one is set
+    // apart by an empty line. A worker of -j starts each input afresh and
+    // says whether it wrote one, for the parent to set it apart.
+    bool titledBefore() const { return titledBefore_; }
+    void setTitledBefore(bool before) { titledBefore_ = before; }
 
     // Hook bodies (the reader's hooks are plain functions).
     void onHeader(int format, int trackCount, int division);

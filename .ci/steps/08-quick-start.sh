@@ -2,7 +2,7 @@
 # here): the configure says in one line that the tests are left out, the
 # command builds and lists the example. Asking for the tests without
 # GoogleTest must stop the configure with a message that says so.
-need cmake g++ make libuchardet-dev libutf8proc-dev pkgconf
+need cmake g++ make libuchardet-dev libutf8proc-dev pkgconf libarchive-dev
 quick_start_step() {
     local log
     log=$(mktemp)

@@ -3,7 +3,7 @@
 # each branch that no test takes (each instance of a template counts apart).
 # The hook list is left out: its branches are the tests' checks expanded in
 # it. No threshold: it is there to be read.
-need cmake g++ make libgtest-dev python3 libuchardet-dev libutf8proc-dev pkgconf gcovr
+need cmake g++ make libgtest-dev python3 libuchardet-dev libutf8proc-dev pkgconf gcovr libarchive-dev procps parallel
 CC=gcc CXX=g++ cmake -S . -B build-coverage -DCMAKE_BUILD_TYPE=Debug -DMF_BUILD_TESTS=ON -DMF_WERROR=ON \
     -DCMAKE_C_FLAGS="--coverage -O1" -DCMAKE_CXX_FLAGS="--coverage -O1" \
     -DCMAKE_EXE_LINKER_FLAGS=--coverage

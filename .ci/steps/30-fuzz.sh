@@ -2,7 +2,7 @@
 # and UndefinedBehaviorSanitizer. A crash, a leak, a hang (10 s on one input)
 # or a blown memory limit fails CI, and the input is printed here in hex; to
 # keep it, add it to the table in fuzz/make_seeds.cpp.
-need clang libclang-rt-14-dev xxd libuchardet-dev libutf8proc-dev pkgconf
+need clang libclang-rt-14-dev xxd libuchardet-dev libutf8proc-dev pkgconf libarchive-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMF_FUZZ=ON \
     -DMF_BUILD_TESTS=OFF -DMF_WERROR=ON
 cmake --build build-fuzz -j"$jobs"

@@ -7,7 +7,7 @@
 # and their binary and library work unpacked (and, on a CI machine, each
 # installs and removes alone). The whole test suite runs on the package's
 # build, over the very programs that went into the package.
-need cmake g++ make pkgconf man-db dpkg-dev file lintian libuchardet-dev libutf8proc-dev libgtest-dev python3 midicsv
+need cmake g++ make pkgconf man-db dpkg-dev file lintian libuchardet-dev libutf8proc-dev libgtest-dev python3 midicsv libarchive-dev procps parallel
 
 package_step() {
     local scratch prefix version

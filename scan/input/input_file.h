@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace scan {
 
@@ -14,6 +16,17 @@ namespace scan {
 struct ByteWindow {
     const unsigned char *at = nullptr;
     const unsigned char *end = nullptr;
+};
+
+// Bytes that come from elsewhere than a file descriptor: an archive's
+// member, say.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `count` bytes into `into`: how many, 0 at the end, or -1 when
+    // the bytes cannot be read (failure() then says why).
+    virtual long read(unsigned char *into, std::size_t count) = 0;
+    virtual std::string failure() const = 0;
 };
 
 class InputFile {
@@ -26,6 +39,15 @@ public:
     // Opens the file at `path` for reading. Returns 0, or the errno of the
     // failure: EISDIR for a directory, which opens but is no input.
     int open(const std::filesystem::path &path);
+    // The same, for `path` relative to the folder open as `dirFd` (POSIX;
+    // on Windows `path` is whole and `dirFd` unused).
+    int openAt(int dirFd, const std::filesystem::path &path);
+    // Takes over `fd`, an open file, to read it and close it.
+    void adopt(int fd);
+    // Gives up the open file: the caller closes it.
+    int release();
+    // Reads what `source` gives, until its end.
+    void openSource(ByteSource &source);
     // Reads standard input. What is left of it in the buffer stays there for
     // the next use, as in a stdio stream, and so does the end once seen.
     void openStandardInput();
@@ -37,17 +59,27 @@ public:
     // The bytes read and not yet taken: the scanner hands them to the reader
     // as one block, and puts back what the reader leaves of it.
     ByteWindow &unread() { return unread_; }
+    // Whether a read would return at once (a pipe holds bytes, or is at its
+    // end; a file always): else it waits for the writer.
+    bool readyNow() const;
     // Once the window is empty, reads on into it. Returns false at the end
     // of the input or on a read error.
     bool refill();
     // The errno of the read that failed, or 0.
     int error() const { return error_; }
+    // Why the read failed, as a message.
+    std::string errorText() const;
+    // The bytes read since the input was opened.
+    std::uint64_t bytesRead() const { return bytesRead_; }
 
 private:
     int fd_ = -1;
     bool owned_ = false;  // fd_ is closed with the input
     bool ended_ = false;  // a read gave the end or an error: no more reads
     int error_ = 0;
+    std::uint64_t bytesRead_ = 0;
+    ByteSource *source_ = nullptr;
+    std::string sourceFailure_;
     std::unique_ptr<unsigned char[]> buffer_;
     ByteWindow unread_;
 };

@@ -1,35 +1,82 @@
 #include "input/name_list.h"
-#include "input/input_file.h"
 
-#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 
 namespace scan {
 
-void splitNames(std::string_view bytes, bool nulSeparated, std::vector<std::string> &names) {
-    const char separator = nulSeparated ? '\0' : '\n';
-    while (!bytes.empty()) {
-        const std::size_t end = std::min(bytes.find(separator), bytes.size());
-        std::string_view name = bytes.substr(0, end);
-        if (!nulSeparated && !name.empty() && name.back() == '\r') name.remove_suffix(1);
-        if (!name.empty()) names.emplace_back(name);
-        bytes.remove_prefix(end == bytes.size() ? end : end + 1);
-    }
+std::size_t longestName() {
+#if defined(PATH_MAX)
+    return PATH_MAX;
+#else
+    return 32767;  // Windows' long paths
+#endif
 }
 
-int readNameList(const std::string &list, bool nulSeparated, std::vector<std::string> &names) {
-    InputFile in;
+int NameList::open(const std::string &list, bool nulSeparated) {
+    nulSeparated_ = nulSeparated;
+    ended_ = false;
+    line_ = 0;
     if (list == "-") {
-        in.openStandardInput();
-    } else if (const int error = in.open(std::filesystem::path(list)); error != 0) {
-        return error;
+        in_.openStandardInput();
+        return 0;
     }
-    std::string bytes;
-    while (in.refill()) bytes.append(reinterpret_cast<const char *>(in.unread().at),
-                                     static_cast<std::size_t>(in.unread().end - in.unread().at));
-    if (in.error() != 0) return in.error();
-    splitNames(bytes, nulSeparated, names);
-    return 0;
+    return in_.open(std::filesystem::path(list));
+}
+
+NameList::Next NameList::fail(const std::string &why) {
+    message_ = (nulSeparated_ ? "name " : "line ") + std::to_string(line_) + ": " + why;
+    ended_ = true;
+    in_.close();
+    return Next::Failed;
+}
+
+NameList::Next NameList::next(std::string &name) {
+    const char separator = nulSeparated_ ? '\0' : '\n';
+    name.clear();
+    bool started = false;  // a line is under way
+    while (!ended_) {
+        ByteWindow &window = in_.unread();
+        if (window.at == window.end) {
+            if (beforeRead_ && !in_.readyNow()) beforeRead_();
+            if (!in_.refill()) {
+                if (in_.error() != 0) {
+                    ++line_;
+                    return fail(std::strerror(in_.error()));
+                }
+                ended_ = true;
+                in_.close();
+                break;
+            }
+            continue;
+        }
+        if (!started) {
+            started = true;
+            ++line_;
+        }
+        const auto *at = window.at;
+        const auto *stop = static_cast<const unsigned char *>(
+            std::memchr(at, separator, static_cast<std::size_t>(window.end - at)));
+        const auto *end = stop != nullptr ? stop : window.end;
+        if (!nulSeparated_ && std::memchr(at, '\0', static_cast<std::size_t>(end - at)) != nullptr)
+            return fail("a NUL byte in a name (NUL-separated names need -0)");
+        name.append(reinterpret_cast<const char *>(at), static_cast<std::size_t>(end - at));
+        // One byte past the limit tells: a CR may still be dropped.
+        if (name.size() > longestName() + 1) return fail("a name longer than " + std::to_string(longestName()) + " bytes");
+        window.at = stop != nullptr ? stop + 1 : window.end;
+        if (stop == nullptr) continue;
+        if (!nulSeparated_ && !name.empty() && name.back() == '\r') name.pop_back();
+        if (name.size() > longestName()) return fail("a name longer than " + std::to_string(longestName()) + " bytes");
+        if (name.empty()) {
+            started = false;
+            continue;
+        }
+        return Next::Name;
+    }
+    if (!nulSeparated_ && !name.empty() && name.back() == '\r') name.pop_back();
+    if (name.size() > longestName()) return fail("a name longer than " + std::to_string(longestName()) + " bytes");
+    return name.empty() ? Next::End : Next::Name;
 }
 
 }  // namespace scan

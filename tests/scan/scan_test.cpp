@@ -869,14 +869,15 @@ TEST(ScanListTest, NamesFromAListAfterTheOperands) {
     EXPECT_EQ(record(a, "a") + record(walked, "b") + record(c, "c"), result.out);
     EXPECT_EQ(0, result.status);
 
-    // A name that cannot be read is reported as an operand is, and the scan
-    // goes on; "-" in a list read from standard input has nothing to read.
+    // A name that cannot be read is reported as an operand is, in the
+    // list's order, and the scan goes on; "-" in a list read from standard
+    // input has nothing to read.
     const std::string missing = scratchDir() + "/list/missing.mid";
     const std::string mixed = writeScratchFile("list/mixed.txt", missing + "\n-\n" + a + "\n");
     result = runMidiscan({"--files-from", "-"}, mixed);
     EXPECT_EQ(record(a, "a"), result.out);
-    EXPECT_EQ("midiscan: -: standard input is the list of names" + std::string(kErrEnd) + "midiscan: " +
-                  escaped(missing) + ": No such file or directory" + kErrEnd,
+    EXPECT_EQ("midiscan: " + escaped(missing) + ": No such file or directory" + kErrEnd +
+                  "midiscan: -: standard input is the list of names" + std::string(kErrEnd),
               result.err);
     EXPECT_EQ(2, result.status);
 
