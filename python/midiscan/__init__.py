@@ -156,15 +156,12 @@ def _run(session, inputs, errors):
             if failure is not None:
                 _failed(file, failure, errors)
             continue
-        found, unread = session.expand(os.fsencode(item))
-        for name, reason in unread:
-            file = os.fsdecode(name)
-            records, failure = session.unopened(name, reason, file)
-            yield from records
-            _failed(file, failure, errors)
-        for path, label in found:
-            file = os.fsdecode(label)
-            records, failure = session.scan_path(path, label, file)
+        walk = session.walk(os.fsencode(item))
+        while True:
+            read = walk.next()
+            if read is None:
+                break
+            file, records, failure = read
             yield from records
             if failure is not None:
                 _failed(file, failure, errors)

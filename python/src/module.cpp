@@ -10,6 +10,7 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -188,32 +189,23 @@ public:
         session_ = std::make_unique<pyscan::Session>(settings);
     }
 
-    py::tuple expand(const py::bytes &path) const {
-        const std::string operand = path;
-        std::vector<scan::Input> inputs;
-        std::vector<std::pair<std::string, std::string>> failed;
-        {
-            py::gil_scoped_release release;
-            pyscan::Session::expand(operand, inputs, failed);
-        }
-        py::list found;
-        for (const scan::Input &input : inputs)
-            found.append(py::make_tuple(py::bytes(input.path.string()), py::bytes(input.label)));
-        py::list unread;
-        for (const auto &[name, reason] : failed)
-            unread.append(py::make_tuple(py::bytes(name), py::reinterpret_steal<py::object>(utf8(reason))));
-        return py::make_tuple(std::move(found), std::move(unread));
-    }
-
-    py::tuple scanPath(const py::bytes &path, const py::bytes &label, const py::object &file) {
-        const std::string pathBytes = path;
-        const std::string labelBytes = label;
+    // Reads the next input of `inputs`: None at the end, else (file,
+    // records, failure), `file` the input's name as the records give it.
+    py::object readNext(pyscan::PathInputs &inputs) {
+        scan::Input input;
         pyscan::Batch batch;
+        bool found = false;
         {
             py::gil_scoped_release release;
-            session_->scanPath(pathBytes, labelBytes, batch);
+            found = inputs.next(input);
+            if (found) session_->scanInput(input, batch);
         }
-        return result(mode_, batch, file);
+        if (!found) return py::none();
+        const py::object file = py::reinterpret_steal<py::object>(
+            PyUnicode_DecodeFSDefaultAndSize(input.label.data(), static_cast<Py_ssize_t>(input.label.size())));
+        if (!file) throw py::error_already_set();
+        py::tuple got = result(mode_, batch, file);
+        return py::make_tuple(file, got[0], got[1]);
     }
 
     py::tuple scanBytes(const py::bytes &label, const py::object &data, const py::object &file) {
@@ -253,6 +245,19 @@ private:
     std::unique_ptr<pyscan::Session> session_;
 };
 
+// The inputs of one path, read one at a time by their session.
+class PyWalk {
+public:
+    PyWalk(py::object session, const py::bytes &path)
+        : owner_(std::move(session)), session_(owner_.cast<PySession *>()), inputs_(std::string(path)) {}
+    py::object next() { return session_->readNext(inputs_); }
+
+private:
+    py::object owner_;  // keeps the session alive
+    PySession *session_;
+    pyscan::PathInputs inputs_;
+};
+
 }  // namespace
 
 PYBIND11_MODULE(_engine, m) {
@@ -264,14 +269,15 @@ PYBIND11_MODULE(_engine, m) {
                       const std::vector<std::string> &, bool, bool, const std::vector<std::uint32_t> &>(),
              py::arg("mode"), py::arg("types"), py::arg("encoding"), py::arg("preferred"), py::arg("strict"),
              py::arg("words"), py::arg("tracks"))
-        .def("expand", &PySession::expand, py::arg("path"),
-             "The (path, label) pairs that a path names, and the (name, reason) of what could not be listed.")
-        .def("scan_path", &PySession::scanPath, py::arg("path"), py::arg("label"), py::arg("file"),
-             "Reads a file: (records, failure), failure None or (status, message).")
+        .def("walk",
+             [](py::object self, const py::bytes &path) { return std::make_unique<PyWalk>(std::move(self), path); },
+             py::arg("path"), "The inputs that a path names: a file, or a folder walked.")
         .def("scan_bytes", &PySession::scanBytes, py::arg("label"), py::arg("data"), py::arg("file"),
              "Reads bytes: (records, failure), failure None or (status, message).")
         .def("unopened", &PySession::unopened, py::arg("label"), py::arg("message"), py::arg("file"),
              "An input that could not be listed: its summary record, if summaries are asked for.");
+    py::class_<PyWalk>(m, "Walk", "The inputs of one path, read one at a time.")
+        .def("next", &PyWalk::next, "The next input read: None at the end, else (file, records, failure).");
     m.def("parse_type", [](const std::string &item) { return scan::parseType(item); }, py::arg("item"),
           "The meta type that a name or number names, as midiscan -t reads it; 0 for none.");
     m.def("known_encoding", &pyscan::knownEncoding, py::arg("name"),

@@ -41,16 +41,14 @@ Session::Session(const SessionSettings &settings) : settings_(engineSettings(set
         settings_, sink_, [this](std::string_view, std::string_view message) { message_ = message; });
 }
 
-void Session::expand(const std::string &path, std::vector<scan::Input> &inputs,
-                     std::vector<std::pair<std::string, std::string>> &failed) {
-    // "-" is a file of that name here: standard input is the caller's to read.
-    if (path == "-") {
-        inputs.push_back({false, path, path});
-        return;
-    }
-    scan::addInputs(path, inputs, [&](std::string_view name, std::string_view reason) {
-        failed.emplace_back(name, reason);
-    });
+PathInputs::PathInputs(const std::string &path)
+    : sequence_({path == "-" ? "./-" : path}, {}, scan::InputSequence::Options{}) {}
+
+bool PathInputs::next(scan::Input &input) {
+    bool recorded = true;
+    if (!sequence_.next(input, recorded)) return false;
+    if (input.label == "./-" && input.kind == scan::Input::Kind::File) input.label = "-";
+    return true;
 }
 
 void Session::read(scan::InputFile &in, const std::string &label, Batch &batch) {
@@ -65,17 +63,26 @@ void Session::read(scan::InputFile &in, const std::string &label, Batch &batch) 
     if (!batch.failure.empty()) batch.message = message_;
 }
 
-void Session::scanPath(const std::string &path, const std::string &label, Batch &batch) {
+void Session::scanInput(const scan::Input &input, Batch &batch) {
+    if (input.kind != scan::Input::Kind::File) {
+        unopened(input.label, input.reason, batch);
+        return;
+    }
     const std::lock_guard<std::mutex> lock(g_reader);
-    if (const int error = file_.open(path); error != 0) {
+#if defined(_WIN32)
+    const int error = file_.open(input.path);
+#else
+    const int error = file_.openAt(input.dirFd, input.path);
+#endif
+    if (error != 0) {
         sink_.collectInto(&batch);
-        scanner_->unopened(label, std::strerror(error));
+        scanner_->unopened(input.label, std::strerror(error));
         sink_.collectInto(nullptr);
         batch.failure = "unreadable";
         batch.message = std::strerror(error);
         return;
     }
-    read(file_, label, batch);
+    read(file_, input.label, batch);
 }
 
 void Session::scanBytes(const std::string &label, const unsigned char *data, std::size_t length, Batch &batch) {

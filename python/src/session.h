@@ -6,6 +6,7 @@
 
 #include "collecting_sink.h"
 #include "input/input_file.h"
+#include "input/input_sequence.h"
 #include "input/walk.h"
 #include "scanner.h"
 #include "settings.h"
@@ -36,13 +37,9 @@ public:
     // `settings.encoding` must be "auto" or a set the decoder opens.
     explicit Session(const SessionSettings &settings);
 
-    // The inputs that a path names: a file as it is, a folder walked as the
-    // command walks it. What cannot be listed goes to `failed` as (name,
-    // reason).
-    static void expand(const std::string &path, std::vector<scan::Input> &inputs,
-                       std::vector<std::pair<std::string, std::string>> &failed);
-    // Reads the file at `path`, named `label`, into `batch`.
-    void scanPath(const std::string &path, const std::string &label, Batch &batch);
+    // Reads `input`, as a walk gives it, into `batch`: a file, or a Failure
+    // (a folder that could not be listed), which is its summary alone.
+    void scanInput(const scan::Input &input, Batch &batch);
     // Reads `length` bytes at `data`, named `label`, into `batch`.
     void scanBytes(const std::string &label, const unsigned char *data, std::size_t length, Batch &batch);
     // An input that could not be listed: its summary, when summaries are asked for.
@@ -60,5 +57,18 @@ private:
 
 // A set that the decoder opens (any spelling the system knows).
 bool knownEncoding(const std::string &name);
+
+// The inputs that one path names, met one at a time: a file as it is, a
+// folder walked as the command walks it. "-" is the file of that name here:
+// standard input is the caller's to read.
+class PathInputs {
+public:
+    explicit PathInputs(const std::string &path);
+    // The next input, valid until the next call; false at the end.
+    bool next(scan::Input &input);
+
+private:
+    scan::InputSequence sequence_;
+};
 
 }  // namespace pyscan
