@@ -37,8 +37,4 @@ struct Parsed {
 
 Parsed parseCommandLine(int argc, char **argv);
 
-// The meta type that a --type item names (a name, or 1-15 in decimal or 0x
-// hex), or 0 for none.
-int parseType(const std::string &item);
-
 }  // namespace scan

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace scan {
@@ -30,5 +31,9 @@ constexpr std::array<std::string_view, 16> kTypeNames = {
 constexpr std::string_view typeName(int type) {
     return type >= 1 && type <= 15 ? kTypeNames[static_cast<std::size_t>(type)] : "";
 }
+
+// The meta type that a type item names, as `midiscan -t` and the Python
+// module take it (a name above, or 1-15 in decimal or 0x hex), or 0 for none.
+int parseType(const std::string &item);
 
 }  // namespace scan
