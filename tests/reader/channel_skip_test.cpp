@@ -7,6 +7,7 @@
 #include "case_name.h"
 #include "channel_skip.h"
 #include "midi_reader.h"
+#include "reader_internal.h"
 #include "smf_bytes.h"
 #include "trace.h"
 #include "trace_case.h"
@@ -287,6 +288,74 @@ TEST(SkipWindowTest, AChannelHookSetDuringARunCountsFromTheNextMessage) {
         }
     }
     useSkipPath("");
+}
+
+// ---- Where the skip is taken ------------------------------------------------------
+
+// The skip changes nothing that a hook can see, so that only its cost shows
+// whether it runs where it pays and waits where it does not (a fault there
+// passes every trace): the track parser is handed a fill that counts the
+// windows it works out.
+std::size_t g_windows = 0;
+void countingFill(const unsigned char *at, mf_SkipTables &tables) {
+    ++g_windows;
+    mf_fillPortable(at, tables);
+}
+
+std::size_t windowsFilled(const Bytes &events, void (*noteOn)(int, int, int)) {
+    resetReader();
+    Mf_onNoteOn = noteOn;
+    useInput(mtrk(events), {"whole_input", {SIZE_MAX}});
+    mf_inTrack = false;
+    mf_BlockInput input;
+    mf_Skip skip;
+    skip.fill = countingFill;
+    g_windows = 0;
+    mf_readTrack(input, &skip);
+    return g_windows;
+}
+
+// A run of `count` filler events after a status, following a text (which
+// ends the running status and has the next channel message looked at).
+Bytes runAfterText(std::size_t count) { return text(0, 1, "x") + hex("00 90 3c 40") + filler(count); }
+
+TEST(SkipTakenTest, LongRunsAreSkippedAndShortOnesWaitedOut) {
+    struct Case {
+        const char *name;
+        Bytes events;
+        std::size_t least, most;  // windows filled
+        void (*noteOn)(int, int, int) = nullptr;
+    };
+    // A run of `bytes` bytes fills about one window per mf_skipWindow bytes,
+    // and one more ahead of its end.
+    const auto windows = [](std::size_t bytes) { return bytes / mf_skipWindow; };
+    const Bytes dense = hex("00 90 3c 40") + filler(3000);
+    const std::size_t denseLeast = windows(dense.size()) - 2, denseMost = windows(dense.size()) + 2;
+    const std::size_t runs = 20, eachRun = runAfterText(400).size();
+    Bytes betweenTexts;
+    for (std::size_t i = 0; i < runs; ++i) betweenTexts = betweenTexts + runAfterText(400);
+    // Lyrics: a syllable, three notes. Each try of the skip fills two windows
+    // and is followed by 256 channel messages without it.
+    const std::size_t syllables = 1000, notes = 3 * syllables;
+    Bytes lyrics;
+    for (std::size_t i = 0; i < syllables; ++i) lyrics = lyrics + runAfterText(2);
+    const std::size_t lyricsMost = 2 * (notes / 256 + 1);
+    const Case cases[] = {
+        {"a dense run", dense, denseLeast, denseMost},
+        // After a long run the skip is tried again at once.
+        {"runs between texts", betweenTexts, runs * (windows(eachRun) - 2), runs * (windows(eachRun) + 3)},
+        {"lyrics", lyrics, 1, lyricsMost},
+        // After the short runs it is tried again.
+        {"lyrics then a dense run", lyrics + runAfterText(3000), denseLeast, lyricsMost + denseMost},
+        // A channel hook that empties itself: the run after it is skipped.
+        {"after a note hook that empties itself", dense, denseLeast, denseMost,
+         [](int, int, int) { Mf_onNoteOn = nullptr; }},
+    };
+    for (const Case &c : cases) {
+        const std::size_t filled = windowsFilled(c.events + endOfTrack(), c.noteOn);
+        EXPECT_LE(c.least, filled) << c.name;
+        EXPECT_GE(c.most, filled) << c.name;
+    }
 }
 
 // ---- The fills ----------------------------------------------------------------------
