@@ -20,9 +20,6 @@ struct ReadFailure {
     std::string message;  // copied: the reader's text lives only during the call
 };
 
-// Standard output took no more bytes: the scan of the file stops at once.
-struct OutputStopped {};
-
 // The scanner whose input is being read: the hooks have no context argument.
 Scanner *g_active = nullptr;
 
@@ -55,7 +52,7 @@ Scanner::Scanner(const ScanSettings &settings, Sink &sink, Report report)
       report_(std::move(report)),
       auto_(settings.preferred),
       // A summary writes no events: none are held for their records.
-      holding_(!settings.summary && (settings.encoding == "auto" || writesLyrics())),
+      holding_(!settings.summary),
       autoEncoding_(settings.encoding == "auto") {
     if (settings.format == ScanSettings::Format::Lrc)
         lyricsStyle_.times = settings.lrcWords ? LyricsStyle::Times::Syllables : LyricsStyle::Times::Lines;
@@ -143,7 +140,7 @@ std::size_t Scanner::hand(const unsigned char **block) {
 std::int64_t Scanner::now() { return Mf_currentTime64; }
 
 void Scanner::onHeader(int format, int trackCount, int division) {
-    tempo_.start(format, division);
+    tempo_.start(format, division, settings_.strict);
     file_.summary.headerRead = true;
     file_.summary.format = format;
     file_.summary.tracks = trackCount;
@@ -159,9 +156,16 @@ void Scanner::onTrackStart() {
 void Scanner::onTrackEnd() { noteLatest(now()); }
 
 void Scanner::noteLatest(std::int64_t tick) {
-    const EventTime time = tempo_.at(file_.track, std::max(tick, file_.trackLatest));
-    if (time.defined() && (!file_.summary.latest.defined() || later(time, file_.summary.latest)))
-        file_.summary.latest = time;
+    // Timed once the file's every tempo event is known.
+    file_.trackEnds.emplace_back(file_.track, std::max(tick, file_.trackLatest));
+}
+
+void Scanner::timeLatest() {
+    for (const auto &[track, tick] : file_.trackEnds) {
+        const EventTime time = tempo_.at(track, tick);
+        if (time.defined() && (!file_.summary.latest.defined() || later(time, file_.summary.latest)))
+            file_.summary.latest = time;
+    }
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
@@ -171,14 +175,7 @@ void Scanner::onTempo(int microsecondsPerQuarter) {
 }
 
 void Scanner::onText(int type, int length, const unsigned char *data) {
-    const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
-    if (file_.holding) {
-        hold(event);
-        return;
-    }
-    if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
-    sink_.text(event, tempo_.at(event.track, event.tick), *file_.chosen);
-    if (sink_.failed()) throw OutputStopped{};
+    hold({file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0});
 }
 
 void Scanner::countText(int type, int length, const unsigned char *data) {
@@ -200,25 +197,11 @@ void Scanner::countText(int type, int length, const unsigned char *data) {
     held_.clear();
 }
 
-// Out of line: the path of a text written at once then saves fewer registers.
-[[gnu::noinline]] void Scanner::hold(const TextEvent &event) {
-    if (!autoEncoding_ || auto_.settled() || auto_.admit(event)) {
-        held_.add(event);
-        return;
-    }
-    // The held texts would pass auto's sample: the set is settled on them
-    // and this one, and the rest of the file is written as it is read
-    // (--lyrics and --lrc hold on for their own sake).
-    file_.chosen = &auto_.settle(held_, &event);
-    if (writesLyrics()) {
-        held_.add(event);
-        return;
-    }
-    writeHeld();
-    held_.clear();
-    file_.holding = false;
-    write(event);
-    if (sink_.failed()) throw OutputStopped{};
+void Scanner::hold(const TextEvent &event) {
+    // `auto` weighs its sample only: past it, the set is settled on the
+    // texts so far and this one.
+    if (autoEncoding_ && !auto_.settled() && !auto_.admit(event)) file_.chosen = &auto_.settle(held_, &event);
+    held_.add(event);
 }
 
 void Scanner::write(const TextEvent &event) {
@@ -242,7 +225,6 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     file_.window = in.unread();
     // The header tag is looked for only so far: see header_search.h.
     file_.headerSearch.start(file_.window);
-    file_.holding = holding_;
     file_.chosen = &decoder_;
     file_.summary.opened = true;
     if (titled) {
@@ -262,12 +244,12 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
         failure = read.message;
         // As far as it was read: the time at the fault.
         if (settings_.summary && file_.inTrack) noteLatest(now());
-    } catch (const OutputStopped &) {
     }
-    if (file_.holding && !sink_.failed()) writeHeld();
+    if (holding_) writeHeld();
     // The set of the listed texts, named as their records name it: seven-bit
     // texts are ASCII in any set that reads them as themselves.
     if (settings_.summary) {
+        timeLatest();
         if (autoEncoding_) file_.chosen = &auto_.settle(held_);
         file_.summary.encoding = file_.highBytes || !file_.chosen->keepsAscii() ? file_.chosen->name() : std::string("ASCII");
     }

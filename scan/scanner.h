@@ -18,6 +18,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace scan {
 
@@ -76,7 +78,6 @@ private:
         int readError = 0;
         bool inTrack = false;
         std::uint32_t track = 0;
-        bool holding = false;  // its events are held still
         TextDecoder *chosen = nullptr;  // its set, once it is known
         std::string title;  // its ==> label <== line, when titled
         // --summary: the facts so far.
@@ -85,6 +86,8 @@ private:
         // The current track's latest tick of a text or tempo event: a delta
         // time that reads as negative can put it after the track's end.
         std::int64_t trackLatest = 0;
+        // --summary: each track's latest tick, timed at the file's end.
+        std::vector<std::pair<std::uint32_t, std::int64_t>> trackEnds;
     };
 
     static std::int64_t now();
@@ -99,6 +102,8 @@ private:
     std::size_t hand(const unsigned char **block);
     // The time of the current track at `tick`, kept when it is the latest.
     void noteLatest(std::int64_t tick);
+    // --summary's seconds: the latest of the tracks' latest times.
+    void timeLatest();
     void writeSummary(std::string_view label, FileSummary::Status status, std::string_view message);
 
     ScanSettings settings_;
@@ -106,7 +111,9 @@ private:
     Report report_;
     TextDecoder decoder_;  // an explicit set's
     AutoEncoding auto_;
-    bool holding_;  // the run holds each file's events (auto, --lyrics, --lrc)
+    // The run holds each file's texts to its end (all but --summary): a
+    // text's time depends on tempo events of every track, read after it.
+    bool holding_;
     bool autoEncoding_;
     bool titledBefore_ = false;
     LyricsStyle lyricsStyle_;  // its heading writes the file's title

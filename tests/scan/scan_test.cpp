@@ -105,14 +105,27 @@ const ScanCase kFormatCases[] = {
      {"-t", "track_name,5", "--type=0xa"},
      "F\t0\t0\t0.000000\ttrack_name\tthree\nF\t0\t0\t0.000000\tlyric\tfive\n"
      "F\t0\t0\t0.000000\tmeta_0a\tten\n"},
-    // Seconds: each tempo applies from its own tick on; format 1 takes the
-    // first track's map for every track.
-    {"TempoMapOfTheFirstTrack",
+    // Seconds: each tempo applies from its own tick on; formats 0 and 1 take
+    // the tempo events of every track, merged by tick, the later track's
+    // last at one tick (here track 1's 2 s a quarter from 0 holds, then
+    // track 0's 0.25 s from 100); with --strict, the first track's alone.
+    {"TempoOfEveryTrack",
      file(1, 100, {tempo(0, 1000000) + text(100, 6, "a") + tempo(0, 250000) + text(100, 6, "b"),
                    tempo(0, 2000000) + text(200, 6, "c") + text(100, 6, "d")}),
      {},
+     "F\t0\t100\t2.000000\tmarker\ta\nF\t0\t200\t2.250000\tmarker\tb\n"
+     "F\t1\t200\t2.250000\tmarker\tc\nF\t1\t300\t2.500000\tmarker\td\n"},
+    {"StrictTakesTheFirstTracksTempo",
+     file(1, 100, {tempo(0, 1000000) + text(100, 6, "a") + tempo(0, 250000) + text(100, 6, "b"),
+                   tempo(0, 2000000) + text(200, 6, "c") + text(100, 6, "d")}),
+     {"--strict"},
      "F\t0\t100\t1.000000\tmarker\ta\nF\t0\t200\t1.250000\tmarker\tb\n"
      "F\t1\t200\t1.250000\tmarker\tc\nF\t1\t300\t1.500000\tmarker\td\n"},
+    // A text is timed by tempo events read after it, in later tracks: track
+    // 2's two at tick 25 (the later read holds), then track 1's at 50.
+    {"TempoOfLaterTracksInTickOrder",
+     file(0, 100, {text(200, 6, "a"), tempo(50, 1000000), tempo(25, 250000) + tempo(0, 2000000)}), {},
+     "F\t0\t200\t2.125000\tmarker\ta\n"},
     // A later track's texts before, between, on and after the first track's
     // changes, each under the tempo in force at its tick.
     {"TextsAcrossTheChangesOfTheMap",
@@ -642,6 +655,81 @@ TEST(ScanEncodingTest, AutoSettlesWithinAFile) {
         EXPECT_TRUE(settled.out == expected.out) << settled.out.size() << " bytes, not " << expected.out.size();
         EXPECT_EQ(0, settled.status);
     }
+}
+
+// The columns of each record but its text: file, track, tick, seconds, type.
+std::string timesOf(const std::string &records) {
+    std::string out;
+    for (std::size_t at = 0; at < records.size();) {
+        const std::size_t end = std::min(records.find('\n', at), records.size());
+        const std::string line = records.substr(at, end - at);
+        std::size_t cut = 0;
+        for (int tabs = 0; tabs < 5 && cut != std::string::npos; ++tabs) cut = line.find('\t', cut + 1);
+        out += line.substr(0, cut) + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+// One timing whatever the set: every text waits for the file's end, so a
+// tempo event read after it applies at its own tick, here one behind a later
+// tick of its track (a delta that reads as negative) and one in a later
+// track, under every -e, in the records, the summary and the LRC.
+TEST(ScanTimeTest, SecondsAreTheSameUnderEveryEncoding) {
+    const Bytes voice = text(0, 3, "Caf\xE9") + text(100, 5, "/la ") + text(100, 5, "l\xE0") +
+                        tempo(0xFFFFFF9C, 250000) + text(200, 5, "/end") + text(100, 6, "x");
+    const std::string path =
+        writeScratchFile("every-e/f.mid", str(file(1, 100, {voice, tempo(150, 2000000) + text(400, 6, "y")})));
+    const std::vector<std::vector<std::string>> sets = {
+        {}, {"-e", "auto"}, {"-e", "latin1"}, {"-e", "utf-8"}, {"-e", "cp1251"}, {"-e", "auto:cp1251"},
+    };
+    // Tick 100 at 0.5 s, then 0.25 s a quarter from 100 (the tempo read
+    // after "l\xE0", at 100), 2 s from 150 (track 1's).
+    const std::string expected = "F\t0\t0\t0.000000\ttrack_name\nF\t0\t100\t0.500000\tlyric\n"
+                                 "F\t0\t200\t1.625000\tlyric\nF\t0\t300\t3.625000\tlyric\n"
+                                 "F\t0\t400\t5.625000\tmarker\nF\t1\t550\t8.625000\tmarker\n";
+    for (const auto &set : sets) {
+        SCOPED_TRACE(set.empty() ? std::string("default") : set.back());
+        std::vector<std::string> args = set;
+        args.push_back(path);
+        const CommandResult records = runMidiscan(args);
+        EXPECT_EQ(0, records.status);
+        EXPECT_EQ(withLabel(expected, path), timesOf(records.out));
+        args.insert(args.begin(), "--summary");
+        const CommandResult summary = runMidiscan(args);
+        EXPECT_NE(std::string::npos, summary.out.find("\t8.625000\t")) << summary.out;
+        args[0] = "--lrc=words";
+        const CommandResult lrc = runMidiscan(args);
+        EXPECT_NE(std::string::npos, lrc.out.find("[00:00.50]<00:00.50>la <00:01.62>l")) << lrc.out;
+        EXPECT_NE(std::string::npos, lrc.out.find("[00:03.62]<00:03.62>end")) << lrc.out;
+    }
+}
+
+// Past 2^64 the exact product of ticks and tempo no longer fits: the time
+// goes on in floating point and stays right (600 changes 2^31 - 1 ticks
+// apart at the slowest tempo, one tick a quarter), in records and summary.
+TEST(ScanTimeTest, TimesWhoseExactProductPasses64Bits) {
+    constexpr std::uint32_t kStep = 0x7FFFFFFF;
+    constexpr std::uint32_t kSlowest = 0xFFFFFF;
+    Bytes events;
+    long double micros = 0;
+    for (int k = 0; k < 600; ++k) {
+        events = events + tempo(kStep, kSlowest);
+        micros += static_cast<long double>(kStep) * (k == 0 ? 500000 : kSlowest);
+    }
+    events = events + text(kStep, 1, "x");
+    micros += static_cast<long double>(kStep) * kSlowest;
+    const std::string path = writeScratchFile("exact/f.mid", str(file(0, 1, {events})));
+    const CommandResult result = runMidiscan({"--json", path});
+    ASSERT_EQ(0, result.status);
+    const std::size_t at = result.out.find("\"seconds\":");
+    ASSERT_NE(std::string::npos, at) << result.out;
+    const double seconds = std::stod(result.out.substr(at + 10));
+    EXPECT_NEAR(1.0, seconds / static_cast<double>(micros / 1e6L), 1e-12) << result.out;
+    const CommandResult summary = runMidiscan({"--summary", "--json", path});
+    const std::size_t summaryAt = summary.out.find("\"seconds\":");
+    ASSERT_NE(std::string::npos, summaryAt) << summary.out;
+    EXPECT_NEAR(1.0, std::stod(summary.out.substr(summaryAt + 10)) / static_cast<double>(micros / 1e6L), 1e-12);
 }
 
 namespace fs = std::filesystem;
