@@ -30,18 +30,11 @@ void hookHeader(int format, int trackCount, int division) { g_active->onHeader(f
 void hookTrackStart() { g_active->onTrackStart(); }
 void hookTrackEnd() { g_active->onTrackEnd(); }
 void hookTempo(int microsecondsPerQuarter) { g_active->onTempo(microsecondsPerQuarter); }
+void hookNoteOn(int channel, int key, int velocity) { g_active->onNote(channel, key, velocity, true); }
+void hookNoteOff(int channel, int key, int velocity) { g_active->onNote(channel, key, velocity, false); }
 void hookText(int type, int length, const unsigned char *data) { g_active->onText(type, length, data); }
 void hookCountText(int type, int length, const unsigned char *data) {
     g_active->countText(type, length, data);
-}
-
-// Both times at one tick rate (a file's times share their denominator): is
-// `a` after `b`?
-bool later(const EventTime &a, const EventTime &b) {
-    if (a.kind == EventTime::Kind::Exact && b.kind == EventTime::Kind::Exact &&
-        a.denominator == b.denominator)
-        return a.numerator > b.numerator;
-    return a.seconds() > b.seconds();
 }
 
 }  // namespace
@@ -54,8 +47,10 @@ Scanner::Scanner(const ScanSettings &settings, Sink &sink, Report report)
       // A summary writes no events: none are held for their records.
       holding_(!settings.summary),
       autoEncoding_(settings.encoding == "auto") {
-    if (settings.format == ScanSettings::Format::Lrc)
+    if (settings.format == ScanSettings::Format::Lrc) {
         lyricsStyle_.times = settings.lrcWords ? LyricsStyle::Times::Syllables : LyricsStyle::Times::Lines;
+        lyricsStyle_.notes = &notes_;
+    }
     lyricsStyle_.tempo = &tempo_;
     // A file's title goes out only once it has a line to show.
     lyricsStyle_.heading = [this] {
@@ -81,6 +76,11 @@ Scanner::Scanner(const ScanSettings &settings, Sink &sink, Report report)
     // not, and their text hook stays free of the summary's work.
     Mf_onText = settings.summary ? hookCountText : hookText;
     Mf_onTrackEnd = settings.summary ? hookTrackEnd : nullptr;
+    // Only LRC times its verse breaks by the notes' ends.
+    if (lyricsStyle_.notes != nullptr) {
+        Mf_onNoteOn = hookNoteOn;
+        Mf_onNoteOff = hookNoteOff;
+    }
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
@@ -151,6 +151,7 @@ void Scanner::onTrackStart() {
     file_.track = file_.inTrack ? file_.track + 1 : 0;
     file_.inTrack = true;
     file_.trackLatest = std::numeric_limits<std::int64_t>::min();
+    notes_.startTrack(file_.track);
 }
 
 void Scanner::onTrackEnd() { noteLatest(now()); }
@@ -163,7 +164,7 @@ void Scanner::noteLatest(std::int64_t tick) {
 void Scanner::timeLatest() {
     for (const auto &[track, tick] : file_.trackEnds) {
         const EventTime time = tempo_.at(track, tick);
-        if (time.defined() && (!file_.summary.latest.defined() || later(time, file_.summary.latest)))
+        if (time.defined() && (!file_.summary.latest.defined() || isLater(time, file_.summary.latest)))
             file_.summary.latest = time;
     }
 }
@@ -172,6 +173,14 @@ void Scanner::onTempo(int microsecondsPerQuarter) {
     const std::int64_t tick = now();
     file_.trackLatest = std::max(file_.trackLatest, tick);
     tempo_.addTempo(file_.track, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
+}
+
+void Scanner::onNote(int channel, int key, int velocity, bool on) {
+    if (on && velocity > 0) {
+        notes_.noteOn(channel, key, now());
+    } else {
+        notes_.noteOff(channel, key, now());
+    }
 }
 
 void Scanner::onText(int type, int length, const unsigned char *data) {
@@ -234,6 +243,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     }
     auto_.startFile();
     held_.clear();
+    notes_.clear();
     tempo_.start(0, 0);
     sink_.startFile(label);
 

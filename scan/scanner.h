@@ -6,6 +6,7 @@
 #include "decode/auto_encoding.h"
 #include "decode/text_decoder.h"
 #include "events/held_events.h"
+#include "events/note_spans.h"
 #include "input/header_search.h"
 #include "input/input_file.h"
 #include "records/file_summary.h"
@@ -58,6 +59,8 @@ public:
     void onTrackStart();
     void onTrackEnd();
     void onTempo(int microsecondsPerQuarter);
+    // --lrc: the notes, for the times of verse breaks.
+    void onNote(int channel, int key, int velocity, bool on);
     void onText(int type, int length, const unsigned char *data);
     // --summary's text hook: counts the text and learns its set.
     void countText(int type, int length, const unsigned char *data);
@@ -120,6 +123,7 @@ private:
     // Kept from one input to the next for their room; cleared for each.
     TempoMap tempo_;
     HeldEvents held_;
+    NoteSpans notes_;
     FileState file_;
 };
 

@@ -568,9 +568,9 @@ const Bytes kSpaces = file(0, 96, {text(0, 5, "I've") + text(96, 5, " paid") + t
 
 const LrcCase kLrcCases[] = {
     {"LinesAtTheirFirstSyllable", kTwinkle, {"--lrc"},
-     "[ti:Song]\n[00:00.99]Twinkle\n[00:01.99]little\n\n[00:02.99]How\n"},
+     "[ti:Song]\n[00:00.99]Twinkle\n[00:01.99]little\n[00:02.99]\n[00:02.99]How\n"},
     {"SyllablesAtTheirOwnTimes", kTwinkle, {"--lrc=words"},
-     "[ti:Song]\n[00:00.99]<00:00.99>Twin<00:01.49>kle\n[00:01.99]<00:01.99>lit<00:02.49>tle\n\n"
+     "[ti:Song]\n[00:00.99]<00:00.99>Twin<00:01.49>kle\n[00:01.99]<00:01.99>lit<00:02.49>tle\n[00:02.99]\n"
      "[00:02.99]<00:02.99>How\n"},
     {"SyllableTagsBesideSpacesAndLineEnds", kSpaces, {"--lrc=words"},
      "[00:00.00]<00:00.00>I've <00:00.50>paid <00:01.50>dues\n[00:01.50]<00:01.50>Time<00:02.00>after\n"},
@@ -580,7 +580,30 @@ const LrcCase kLrcCases[] = {
      file(1, 96, {text(0, 3, "Soft Karaoke"),
                   text(0, 1, "@KMIDI KARAOKE FILE") + text(0, 1, "@LENGL") + text(0, 1, "@T  Champions \r") +
                       text(0, 1, "@TQueen") + text(0, 1, "\\We")}),
-     {"--lrc"}, "[ti:Champions]\n[00:00.00]We\n"},
+     {"--lrc"}, "[ti:Champions]\n[ar:Queen]\n[00:00.00]We\n"},
+    // Some writers put the mark in a track name: it goes all the same.
+    {"TitleMarkInATrackName", file(1, 96, {text(0, 3, "@T My Song") + text(0, 5, "la")}), {"--lrc"},
+     "[ti:My Song]\n[00:00.00]la\n"},
+    // A verse break is timed when its last syllable's note ends (here at
+    // tick 48, 0.25 s; a note-on of velocity 0 ends it), else a second after
+    // the syllable, never after the next line: breaks at 0.25 s, 2 s and at
+    // the next line's 2.875 s.
+    {"VerseBreaksTimedWhenTheSingingStops",
+     file(1, 96, {text(0, 5, "one") + hex("00 90 3c 40 30 3c 00") + text(144, 5, "\\two") + text(288, 5, "\\three") +
+                  text(72, 5, "\\four")}),
+     {"--lrc"}, "[00:00.00]one\n[00:00.25]\n[00:01.00]two\n[00:02.00]\n[00:02.50]three\n[00:02.87]\n[00:02.87]four\n"},
+    // A note of another track, or one that begins after the next syllable,
+    // is not the syllable's.
+    {"ABreakTakesOnlyTheSyllablesOwnNote",
+     file(1, 96, {text(0, 5, "one") + text(384, 5, "\\two") + hex("00 90 3c 40 30 80 3c 00"),
+                  hex("00 91 3c 40 10 81 3c 00")}),
+     {"--lrc"}, "[00:00.00]one\n[00:01.00]\n[00:02.00]two\n"},
+    // Brackets read as tags by LRC readers: a line that looks like one, a
+    // syllable with "<" or "[", in their full-width forms.
+    {"TagLikeTextsAreText",
+     file(1, 96, {text(0, 5, "[SOLO]") + text(96, 5, "/I <3 ") + text(96, 5, "you[1]>")}), {"--lrc=words"},
+     "[00:00.00]<00:00.00>\xEF\xBC\xBBSOLO\xEF\xBC\xBD\n"
+     "[00:00.50]<00:00.50>I \xEF\xBC\x9C" "3 <00:01.00>you\xEF\xBC\xBB" "1\xEF\xBC\xBD\xEF\xBC\x9E\n"},
     {"TitleOfTheFirstTrackOnly", file(1, 96, {tempo(0, 500000), text(0, 3, "Vocals") + text(0, 5, "la")}),
      {"--lrc"}, "[00:00.00]la\n"},
     {"NoTimesWithoutADivision", file(1, 0, {text(0, 3, "Song") + text(7, 5, "la")}), {"--lrc=words"},
