@@ -174,7 +174,14 @@ private:
         for (const auto &[tag, value] : tags) {
             if (value.empty()) continue;
             out_.put(tag);
-            out_.put(value);
+            for (char c : value) {
+                const std::string_view wide = fullWidth(c);
+                if (wide.empty()) {
+                    out_.put(std::string_view(&c, 1));
+                } else {
+                    out_.put(wide);
+                }
+            }
             out_.put(']');
             out_.endRecord();
         }

@@ -106,7 +106,7 @@ def check_file(binary: str, path: str):
     title, artist = title_of(records)
     for tag, value in (("ti", title), ("ar", artist)):
         if value:
-            if not got or got[0] != f"[{tag}:{value}]":
+            if not got or got[0].translate(FULL_WIDTH) != f"[{tag}:{value}]":
                 return f"the line {got[0] if got else None!r} is not [{tag}:{value}]"
             got = got[1:]
     if len(got) != len(want):
