@@ -194,16 +194,22 @@ void Scanner::countText(int type, int length, const unsigned char *data) {
     file_.summary.texts += listed ? 1 : 0;
     const bool ascii = isAscii(event.data, event.length);
     if (listed && !ascii) file_.highBytes = true;
+    title_.see(event);
+    // The texts that lyrics are sung in are held for the count of lines.
+    const bool sung = type == 0x01 || type == 0x05;
     // auto chooses from every text, listed or not, as for the records: each
     // is admitted to its sample, and the ones above ASCII, the only ones it
     // weighs, are held until it settles.
-    if (!autoEncoding_ || auto_.settled()) return;
+    if (!autoEncoding_ || auto_.settled()) {
+        if (sung) held_.add(event);
+        return;
+    }
     if (auto_.admit(event)) {
-        if (!ascii) held_.add(event);
+        if (!ascii || sung) held_.add(event);
         return;
     }
     file_.chosen = &auto_.settle(held_, &event);
-    held_.clear();
+    if (sung) held_.add(event);
 }
 
 void Scanner::hold(const TextEvent &event) {
@@ -244,6 +250,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     auto_.startFile();
     held_.clear();
     notes_.clear();
+    title_.clear();
     tempo_.start(0, 0);
     sink_.startFile(label);
 
@@ -261,6 +268,8 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     if (settings_.summary) {
         timeLatest();
         if (autoEncoding_) file_.chosen = &auto_.settle(held_);
+        file_.summary.title = title_.title(*file_.chosen);
+        file_.summary.lyricLines = countLyricLines(held_, *file_.chosen);
         file_.summary.encoding = file_.highBytes || !file_.chosen->keepsAscii() ? file_.chosen->name() : std::string("ASCII");
     }
     held_.clear();

@@ -124,6 +124,7 @@ private:
     TempoMap tempo_;
     HeldEvents held_;
     NoteSpans notes_;
+    SongTitle title_;  // --summary's
     FileState file_;
 };
 

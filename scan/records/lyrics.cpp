@@ -35,9 +35,10 @@ enum class LineEnds { CrLineLfVerse, EachEndsALine };
 // stronger one winning, and none is made before the first word or after
 // the last. Empty lines are held back the same way, so that two never
 // follow each other and none ends the lyrics.
+template <typename Out>
 class LineJoiner {
 public:
-    LineJoiner(Output &out, LineEnds ends, const LyricsStyle &style, const std::string &title,
+    LineJoiner(Out &out, LineEnds ends, const LyricsStyle &style, const std::string &title,
                const std::string &artist)
         : out_(out), ends_(ends), style_(style), title_(title), artist_(artist) {}
 
@@ -260,7 +261,7 @@ private:
         out_.put(std::string_view(stamp, static_cast<std::size_t>(end - stamp)));
     }
 
-    Output &out_;
+    Out &out_;
     const LineEnds ends_;
     const LyricsStyle &style_;
     const std::string &title_;
@@ -405,7 +406,24 @@ std::string SongTitle::artist(TextDecoder &decoder) const {
     return marked_[1] ? titleOf(*marked_[1], decoder) : std::string();
 }
 
-void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out) {
+// What the lines of lyrics would be written to, counting those with text.
+class LineCount {
+public:
+    void put(char) { text_ = true; }
+    void put(std::string_view text) { text_ = text_ || !text.empty(); }
+    void endRecord() {
+        lines_ += text_ ? 1 : 0;
+        text_ = false;
+    }
+    std::uint64_t lines() const { return lines_; }
+
+private:
+    bool text_ = false;
+    std::uint64_t lines_ = 0;
+};
+
+template <typename Out>
+void joinLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Out &out) {
     bool karaoke = false;
     std::set<std::uint32_t> singing;  // karaoke tracks with an @L or @T text
     bool lyricTrackFound = false;
@@ -451,7 +469,7 @@ void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsSty
         title = song.title(decoder);
         artist = song.artist(decoder);
     }
-    LineJoiner joiner(out, count.ends(), style, title, artist);
+    LineJoiner<Out> joiner(out, count.ends(), style, title, artist);
     // A syllable is decoded a slice at a time; a piece ends on a character
     // boundary, so that no C1 control is cut in two.
     std::string piece;
@@ -467,6 +485,16 @@ void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsSty
         decoder.decodeInSlices(syllable.data, syllable.length, joining);
     });
     joiner.finish();
+}
+
+void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out) {
+    joinLyrics(events, decoder, style, out);
+}
+
+std::uint64_t countLyricLines(const HeldEvents &events, TextDecoder &decoder) {
+    LineCount count;
+    joinLyrics(events, decoder, LyricsStyle{}, count);
+    return count.lines();
 }
 
 }  // namespace scan

@@ -8,6 +8,7 @@
 #include "time/tempo_map.h"
 #include "decode/text_decoder.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ struct LyricsStyle {
 // forms, which LRC readers take as text. A file that defines no time gets
 // its lines without times.
 void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out);
+
+// The lines of text that --lyrics writes of `events` (empty lines left out).
+std::uint64_t countLyricLines(const HeldEvents &events, TextDecoder &decoder);
 
 // A song's title and artist as LRC and --summary give them: the title from
 // the first text or track name that begins "@T", the mark removed, else the
