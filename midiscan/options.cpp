@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +26,8 @@ constexpr const char kUsage[] =
     "  -t, --type=LIST      only these types: names or numbers 1-15, comma-separated\n"
     "                       (text copyright track_name instrument lyric marker\n"
     "                       cue_point program_name device_name meta_0a..meta_0f)\n"
+    "      --track=LIST     only the texts of these tracks (numbers from 0, comma-\n"
+    "                       separated); with --lyrics and --lrc, the part sung\n"
     "  -e, --encoding=NAME  character set of the texts (default auto: UTF-8 if\n"
     "                       valid, else the set that reads best, per file;\n"
     "                       auto:SET,... prefers those sets); e.g. latin1, cp1251\n"
@@ -53,7 +54,7 @@ constexpr const char kUsage[] =
     "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
     "could not be read, an option is wrong or output failed.\n";
 
-enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary };
+enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary, kTrack };
 
 constexpr option kOptions[] = {
     {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
@@ -64,11 +65,28 @@ constexpr option kOptions[] = {
     {"files-from", required_argument, nullptr, kFilesFrom}, {"null", no_argument, nullptr, '0'},
     {"strict", no_argument, nullptr, kStrict},
     {"summary", no_argument, nullptr, kSummary},
+    {"track", required_argument, nullptr, kTrack},
     {nullptr, 0, nullptr, 0},
 };
 
 // A piece of the command line in a message, escaped as a TSV field.
 std::string inQuotes(std::string_view text) { return "'" + tsvField(text) + "'"; }
+
+// The items of a comma-separated option argument, each handed to `take`,
+// which says whether it names something; an empty list or item, or one not
+// taken, is a usage error (its message, or empty for none).
+template <typename Take>
+std::string parseList(const char *option, const char *what, std::string_view list, Take take) {
+    if (list.empty()) return std::string("no ") + what + " given to " + option;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item(list.substr(start, comma - start));
+        if (item.empty()) return std::string("empty item in ") + option + " " + inQuotes(list);
+        if (!take(item)) return std::string("unknown ") + what + " " + inQuotes(item);
+        if (comma == list.size()) return {};
+        start = comma + 1;
+    }
+}
 
 Parsed usageError(const std::string &message) {
     if (!message.empty()) std::fprintf(stderr, "midiscan: %s\n", message.c_str());
@@ -94,6 +112,14 @@ int parseType(const std::string &item) {
     return value >= 1 && value <= 15 ? static_cast<int>(value) : 0;
 }
 
+long parseTrack(const std::string &item) {
+    if (item.empty() || item.size() > 5) return -1;
+    for (char c : item)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+    const long value = std::strtol(item.c_str(), nullptr, 10);
+    return value <= 65535 ? value : -1;
+}
+
 Parsed parseCommandLine(int argc, char **argv) {
     Parsed parsed;
     ScanSettings &settings = parsed.line.settings;
@@ -111,19 +137,24 @@ Parsed parseCommandLine(int argc, char **argv) {
         case 't': {
             if (!typesGiven) settings.types.fill(false);
             typesGiven = true;
-            const std::string_view list(optarg);
-            if (list.empty()) return usageError("no type given to --type");
-            // Every item counts, an empty one first or last as well.
-            for (std::size_t start = 0;;) {
-                const std::size_t comma = std::min(list.find(',', start), list.size());
-                const std::string item(list.substr(start, comma - start));
-                if (item.empty()) return usageError("empty item in --type " + inQuotes(list));
+            const std::string error = parseList("--type", "type", optarg, [&](const std::string &item) {
                 const int type = parseType(item);
-                if (type == 0) return usageError("unknown type " + inQuotes(item));
-                settings.types[static_cast<std::size_t>(type)] = true;
-                if (comma == list.size()) break;
-                start = comma + 1;
-            }
+                if (type != 0) settings.types[static_cast<std::size_t>(type)] = true;
+                return type != 0;
+            });
+            if (!error.empty()) return usageError(error);
+            break;
+        }
+        case kTrack: {
+            const std::string error = parseList("--track", "track", optarg, [&](const std::string &item) {
+                const long track = parseTrack(item);
+                if (track < 0) return false;
+                const auto index = static_cast<std::size_t>(track);
+                if (settings.tracks.size() <= index) settings.tracks.resize(index + 1, false);
+                settings.tracks[index] = true;
+                return true;
+            });
+            if (!error.empty()) return usageError(error);
             break;
         }
         case 'e': settings.encoding = optarg; break;
@@ -182,20 +213,26 @@ Parsed parseCommandLine(int argc, char **argv) {
         return usageError("--lyrics takes no --json, --hex, --header or --type");
     if (settings.format == ScanSettings::Format::Json && settings.header)
         return usageError("--header is for the tab-separated output, not --json");
-    // auto:SET,SET... names the sets that auto prefers.
-    std::vector<std::string> named;
+    // auto:SET,SET... names the sets that auto prefers. An empty name, or an
+    // empty item of the list, is refused as --type refuses one.
+    const auto opens = [](const std::string &name) {
+        TextDecoder decoder;
+        return decoder.open(name);
+    };
+    if (settings.encoding.empty()) return usageError("no encoding given to --encoding");
     if (settings.encoding.compare(0, 5, "auto:") == 0) {
-        std::stringstream list(settings.encoding.substr(5));
-        for (std::string item; std::getline(list, item, ',');) named.push_back(item);
-        if (named.empty()) return usageError("no set given after 'auto:'");
+        const std::string list = settings.encoding.substr(5);
+        if (list.empty()) return usageError("no set given after 'auto:'");
+        std::vector<std::string> named;
+        const std::string error = parseList("--encoding", "encoding", list, [&](const std::string &item) {
+            named.push_back(item);
+            return opens(item);
+        });
+        if (!error.empty()) return usageError(error);
         settings.preferred = named;
         settings.encoding = "auto";
-    } else if (settings.encoding != "auto") {
-        named.push_back(settings.encoding);
-    }
-    for (const std::string &name : named) {
-        TextDecoder decoder;
-        if (!decoder.open(name)) return usageError("unknown encoding " + inQuotes(name));
+    } else if (settings.encoding != "auto" && !opens(settings.encoding)) {
+        return usageError("unknown encoding " + inQuotes(settings.encoding));
     }
     for (int i = optind; i < argc; ++i) parsed.line.operands.emplace_back(argv[i]);
     const std::vector<std::string> &lists = parsed.line.lists;

@@ -32,4 +32,7 @@ Parsed parseCommandLine(int argc, char **argv);
 // hex), or 0 for none.
 int parseType(const std::string &item);
 
+// The track that a --track item names (0 to 65535, in decimal), or -1.
+long parseTrack(const std::string &item);
+
 }  // namespace scan

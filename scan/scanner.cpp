@@ -52,6 +52,7 @@ Scanner::Scanner(const ScanSettings &settings, Sink &sink, Report report)
         lyricsStyle_.notes = &notes_;
     }
     lyricsStyle_.tempo = &tempo_;
+    lyricsStyle_.tracks = &settings_.tracks;
     // A file's title goes out only once it has a line to show.
     lyricsStyle_.heading = [this] {
         if (file_.title.empty()) return;
@@ -190,7 +191,7 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
 void Scanner::countText(int type, int length, const unsigned char *data) {
     const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
     file_.trackLatest = std::max(file_.trackLatest, event.tick);
-    const bool listed = settings_.types[static_cast<std::size_t>(type & 0x0F)];
+    const bool listed = settings_.types[static_cast<std::size_t>(type & 0x0F)] && settings_.trackChosen(file_.track);
     file_.summary.texts += listed ? 1 : 0;
     const bool ascii = isAscii(event.data, event.length);
     if (listed && !ascii) file_.highBytes = true;
@@ -220,7 +221,7 @@ void Scanner::hold(const TextEvent &event) {
 }
 
 void Scanner::write(const TextEvent &event) {
-    if (!settings_.types[static_cast<std::size_t>(event.type & 0x0F)]) return;
+    if (!settings_.types[static_cast<std::size_t>(event.type & 0x0F)] || !settings_.trackChosen(event.track)) return;
     sink_.text(event, tempo_.at(event.track, event.tick), *file_.chosen);
 }
 
@@ -269,7 +270,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
         timeLatest();
         if (autoEncoding_) file_.chosen = &auto_.settle(held_);
         file_.summary.title = title_.title(*file_.chosen);
-        file_.summary.lyricLines = countLyricLines(held_, *file_.chosen);
+        file_.summary.lyricLines = countLyricLines(held_, *file_.chosen, settings_.tracks);
         file_.summary.encoding = file_.highBytes || !file_.chosen->keepsAscii() ? file_.chosen->name() : std::string("ASCII");
     }
     held_.clear();

@@ -428,23 +428,42 @@ void joinLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyl
     std::set<std::uint32_t> singing;  // karaoke tracks with an @L or @T text
     bool lyricTrackFound = false;
     std::uint32_t lyricTrack = 0;
+    const std::vector<bool> *tracks = style.tracks != nullptr && !style.tracks->empty() ? style.tracks : nullptr;
+    const auto chosen = [&](std::uint32_t track) {
+        return tracks == nullptr || (track < tracks->size() && (*tracks)[track]);
+    };
+    const auto syllableText = [&](const TextEvent &event) {
+        return event.type == kTextType && !startsWith(event, "@");
+    };
     SongTitle song;
+    bool karaokeTexts = false;  // a karaoke file's syllables are in text events
     events.forEach([&](const TextEvent &event) {
         song.see(event);
         if (event.type == kTextType) {
             karaoke = karaoke || startsWith(event, "@K");
             if (startsWith(event, "@L") || startsWith(event, "@T")) singing.insert(event.track);
-        } else if (event.type == kLyricType && !lyricTrackFound) {
+        } else if (event.type == kLyricType && !lyricTrackFound && chosen(event.track)) {
             lyricTrackFound = true;
             lyricTrack = event.track;
         }
     });
+    if (karaoke) {
+        events.forEach([&](const TextEvent &event) {
+            if (syllableText(event) && chosen(event.track) &&
+                (tracks != nullptr || singing.empty() || singing.count(event.track) != 0))
+                karaokeTexts = true;
+        });
+    }
     const auto forEachSyllable = [&](auto visit) {
         events.forEach([&](const TextEvent &event) {
-            const bool sung = karaoke ? event.type == kTextType && !startsWith(event, "@") &&
-                                            (singing.empty() || singing.count(event.track) != 0)
-                                      : event.type == kLyricType && lyricTrackFound &&
-                                            event.track == lyricTrack;
+            bool sung;
+            if (karaokeTexts) {
+                sung = syllableText(event) && chosen(event.track) &&
+                       (tracks != nullptr || singing.empty() || singing.count(event.track) != 0);
+            } else {
+                sung = event.type == kLyricType && lyricTrackFound &&
+                       (tracks != nullptr ? chosen(event.track) : event.track == lyricTrack);
+            }
             if (sung) visit(syllableOf(event));
         });
     };
@@ -491,9 +510,11 @@ void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsSty
     joinLyrics(events, decoder, style, out);
 }
 
-std::uint64_t countLyricLines(const HeldEvents &events, TextDecoder &decoder) {
+std::uint64_t countLyricLines(const HeldEvents &events, TextDecoder &decoder, const std::vector<bool> &tracks) {
     LineCount count;
-    joinLyrics(events, decoder, LyricsStyle{}, count);
+    LyricsStyle style;
+    style.tracks = &tracks;
+    joinLyrics(events, decoder, style, count);
     return count.lines();
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace scan {
 
@@ -23,6 +24,8 @@ struct LyricsStyle {
     const TempoMap *tempo = nullptr;
     // The file's notes, for the time of a verse break; none: no notes known.
     const NoteSpans *notes = nullptr;
+    // --track: the tracks sung, by index (empty or none: the file's choice).
+    const std::vector<bool> *tracks = nullptr;
     // Called once before the file's first line, when set; so not at all for
     // a file without lyrics.
     std::function<void()> heading;
@@ -31,7 +34,9 @@ struct LyricsStyle {
 // Writes the lyrics held in `events`. A karaoke file (a text event that
 // begins "@K") is sung in its text events that do not begin with '@', from
 // the tracks holding an "@L" or "@T" text, or from every track when none
-// does; any other file in the lyric events of the first track that has any.
+// does; when it has no such text, in its lyric events as any other file;
+// any other file in the lyric events of the first track that has any. With
+// tracks chosen, the texts (or lyric events) of those tracks are sung.
 // A syllable beginning with '/' starts a line, one beginning with '\' a
 // paragraph. CR LF, in one syllable or across two, ends a line. Where the
 // syllables hold both a lone CR and a lone LF, a CR ends the line and an LF
@@ -51,7 +56,7 @@ struct LyricsStyle {
 void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out);
 
 // The lines of text that --lyrics writes of `events` (empty lines left out).
-std::uint64_t countLyricLines(const HeldEvents &events, TextDecoder &decoder);
+std::uint64_t countLyricLines(const HeldEvents &events, TextDecoder &decoder, const std::vector<bool> &tracks);
 
 // A song's title and artist as LRC and --summary give them: the title from
 // the first text or track name that begins "@T", the mark removed, else the

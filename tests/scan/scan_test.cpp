@@ -461,6 +461,12 @@ const LyricsCase kLyricsCases[] = {
                   text(0, 1, "@LENGL") + text(0, 1, "\\Hel") + text(0, 1, "lo ") + text(0, 1, "/world"),
                   text(0, 1, "other track") + text(0, 5, "a lyric event")}),
      "Hello\nworld\n"},
+    // A karaoke file whose syllables are lyric events, its text events only
+    // marks: the lyric events are sung.
+    {"KaraokeSyllablesInLyricEvents",
+     file(1, 96, {text(0, 1, "@KMIDI KARAOKE FILE") + text(0, 1, "@TSong") + text(0, 3, "Words"),
+                  text(0, 1, "@LENGL") + text(0, 5, "Hel") + text(0, 5, "lo ") + text(0, 5, "/world")}),
+     "Hello\nworld\n"},
     {"KaraokeWithoutLanguageTagsReadsEveryTrack",
      file(1, 96, {text(0, 1, "@Kkar") + text(0, 1, "one "), text(0, 1, "two")}), "one two\n"},
     {"NoLyrics", file(1, 96, {text(0, 3, "Title")}), ""},
@@ -532,6 +538,44 @@ TEST(ScanLyricsTest, OnlyFilesWithLyricsAreNamed) {
                   result.out);
         EXPECT_EQ("midiscan: " + escaped(broken) + ": EOF while expecting MTrk" + kErrEnd, result.err);
         EXPECT_EQ(1, result.status);
+    }
+}
+
+// --track chooses the tracks in every mode: the records', the summary's
+// texts and, with --lyrics and --lrc, the part that is sung (a duet's second
+// voice here, in lyric events; a karaoke file's in text events).
+TEST(ScanTrackTest, TracksChosenInEveryMode) {
+    const std::string duet = writeScratchFile(
+        "track/duet.mid", str(file(1, 96, {text(0, 3, "Duet"), text(0, 5, "first ") + text(96, 5, "voice"),
+                                           text(48, 5, "second ") + text(96, 5, "voice")})));
+    const std::string kar = writeScratchFile(
+        "track/duet.kar", str(file(1, 96, {text(0, 1, "@KMIDI KARAOKE FILE"), text(0, 1, "@LENGL") + text(0, 1, "one"),
+                                           text(0, 1, "two")})));
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;
+        std::string out;
+    };
+    const std::string d = escaped(duet);
+    const Case cases[] = {
+        {{"--lyrics"}, duet, "first voice\n"},
+        {{"--lyrics", "--track=2"}, duet, "second voice\n"},
+        {{"--lrc=words", "--track", "2"}, duet, "[ti:Duet]\n[00:00.25]<00:00.25>second <00:00.75>voice\n"},
+        {{"--lyrics", "--track=0"}, duet, ""},
+        // A karaoke file sings the @L track, or the ones chosen.
+        {{"--lyrics"}, kar, "one\n"},
+        {{"--lyrics", "--track=2"}, kar, "two\n"},
+        {{"-t", "lyric", "--track=0,2"}, duet,
+         d + "\t2\t48\t0.250000\tlyric\tsecond \n" + d + "\t2\t144\t0.750000\tlyric\tvoice\n"},
+        {{"--summary", "--track=1"}, duet, d + "\tok\t1\t3\t96\t0.750000\t2\tASCII\tDuet\t1\t\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(c.path);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CommandResult result = runMidiscan(args);
+        EXPECT_EQ(c.out, result.out);
+        EXPECT_EQ(0, result.status);
     }
 }
 
@@ -951,6 +995,14 @@ TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
         {{"--type=text,,lyric"}, 2,
          "midiscan: empty item in --type 'text,,lyric'" + std::string(kErrEnd) + hint},
         {{"-t", ""}, 2, "midiscan: no type given to --type" + std::string(kErrEnd) + hint},
+        // The same for every list: -e's sets and --track's numbers.
+        {{"-e", ""}, 2, "midiscan: no encoding given to --encoding" + std::string(kErrEnd) + hint},
+        {{"-e", "auto:latin1,"}, 2, "midiscan: empty item in --encoding 'latin1,'" + std::string(kErrEnd) + hint},
+        {{"-e", "auto:,latin1"}, 2, "midiscan: empty item in --encoding ',latin1'" + std::string(kErrEnd) + hint},
+        {{"--track="}, 2, "midiscan: no track given to --track" + std::string(kErrEnd) + hint},
+        {{"--track=1,"}, 2, "midiscan: empty item in --track '1,'" + std::string(kErrEnd) + hint},
+        {{"--track=65536"}, 2, "midiscan: unknown track '65536'" + std::string(kErrEnd) + hint},
+        {{"--track=-1"}, 2, "midiscan: unknown track '-1'" + std::string(kErrEnd) + hint},
         // What the command line holds is escaped as a name is.
         {{"-t", "x\x1b[2J"}, 2, "midiscan: unknown type 'x\\x1b[2J'" + std::string(kErrEnd) + hint},
         // Standard input is read once: as a list or as an input.
