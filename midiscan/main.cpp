@@ -5,10 +5,13 @@
 #include "options.h"
 #include "records/formatted_sink.h"
 #include "scanner.h"
+#include "song_files.h"
 #include "input/walk.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,9 +55,13 @@ int main(int argc, char **argv) {
         report(name, message);
         if (line.settings.summary) unread.emplace_back(name, message);
     };
+    // The operand each input came from: --output-dir names its file below it.
+    std::vector<std::string> operandOf;
     if (line.operands.empty() && line.lists.empty()) inputs.push_back({true, {}, "-"});
-    for (const std::string &operand : line.operands)
+    for (const std::string &operand : line.operands) {
         if (!scan::addInputs(operand, inputs, reportUnread)) status = kTrouble;
+        operandOf.resize(inputs.size(), operand);
+    }
     // Each list is read whole before any input: one that cannot be read
     // ends the run before a partial scan.
     for (const std::string &list : line.lists) {
@@ -70,24 +77,41 @@ int main(int argc, char **argv) {
                 continue;
             }
             if (!scan::addInputs(name, inputs, reportUnread)) status = kTrouble;
+            operandOf.resize(inputs.size(), name);
         }
     }
     scan::Output out(fileno(stdout));
     scan::FormattedSink sink(out, line.settings.format == scan::ScanSettings::Format::Json, line.settings.hex,
                              line.settings.header);
-    scan::Scanner scanner(line.settings, sink, report);
+    scan::SongFileSink songs(std::filesystem::path(line.outputDir), line.force);
+    const bool toFiles = !line.outputDir.empty();
+    const char *suffix = line.settings.format == scan::ScanSettings::Format::Lrc ? ".lrc" : ".txt";
+    scan::Scanner scanner(line.settings, toFiles ? static_cast<scan::Sink &>(songs) : sink, report);
     scanner.begin();
     for (const auto &[name, message] : unread) scanner.unopened(name, message);
     // As head(1) does, --lyrics and --lrc name each file when there is more
     // than one.
     const bool titled = (line.settings.format == scan::ScanSettings::Format::Lyrics ||
                          line.settings.format == scan::ScanSettings::Format::Lrc) &&
-                        inputs.size() > 1;
+                        inputs.size() > 1 && !toFiles;
     // Standard input has an input of its own, so that what one use of it
     // leaves is there for the next.
     scan::InputFile file;
     scan::InputFile standardInput;
-    for (const scan::Input &input : inputs) {
+    operandOf.resize(inputs.size(), "-");
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const scan::Input &input = inputs[i];
+        if (toFiles) {
+            std::string why;
+            std::error_code error;
+            const bool folder = std::filesystem::is_directory(std::filesystem::path(operandOf[i]), error);
+            songs.next(scan::songFileName(input, operandOf[i], folder, suffix, why));
+            if (!why.empty()) {
+                report(input.label, why);
+                status = kTrouble;
+                continue;
+            }
+        }
         scan::InputFile *in = &file;
         int error = 0;
         if (input.standardInput) {
@@ -106,6 +130,12 @@ int main(int argc, char **argv) {
         }
         const scan::Outcome outcome = scanner.scan(*in, input.label, titled);
         in->close();
+        if (toFiles) {
+            if (const std::string why = songs.finish(); !why.empty()) {
+                report(songs.written().u8string(), why);
+                status = kTrouble;
+            }
+        }
         if (outcome == scan::Outcome::OutputFailed) break;
         if (outcome == scan::Outcome::Unreadable) status = kTrouble;
         if (outcome == scan::Outcome::Malformed && status == 0) status = kMalformed;

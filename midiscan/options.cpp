@@ -43,6 +43,10 @@ constexpr const char kUsage[] =
     "      --files-from=FILE  read the names of further inputs from FILE (- for\n"
     "                       standard input), one per line, after the operands\n"
     "  -0, --null           the names in FILE are separated by NUL bytes\n"
+    "      --output-dir=DIR  with --lyrics or --lrc, each file's lines into a file\n"
+    "                       of its own: DIR/NAME.txt or .lrc, NAME the file's path\n"
+    "                       below its operand\n"
+    "      --force          let --output-dir replace files that are there\n"
     "      --strict         end running status at meta-events and sysex, and take\n"
     "                       tempo from the first track only (formats 0 and 1), as\n"
     "                       the file format has it (default: as players do)\n"
@@ -54,7 +58,10 @@ constexpr const char kUsage[] =
     "Exit status: 0 if all went well, 1 if a file is malformed, 2 if an input\n"
     "could not be read, an option is wrong or output failed.\n";
 
-enum LongOnly { kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary, kTrack };
+enum LongOnly {
+    kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary, kTrack,
+    kOutputDir, kForce,
+};
 
 constexpr option kOptions[] = {
     {"type", required_argument, nullptr, 't'},   {"encoding", required_argument, nullptr, 'e'},
@@ -66,6 +73,8 @@ constexpr option kOptions[] = {
     {"strict", no_argument, nullptr, kStrict},
     {"summary", no_argument, nullptr, kSummary},
     {"track", required_argument, nullptr, kTrack},
+    {"output-dir", required_argument, nullptr, kOutputDir},
+    {"force", no_argument, nullptr, kForce},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -177,6 +186,11 @@ Parsed parseCommandLine(int argc, char **argv) {
         case kFilesFrom: parsed.line.lists.emplace_back(optarg); break;
         case '0': parsed.line.nulSeparated = true; break;
         case kStrict: settings.strict = true; break;
+        case kOutputDir:
+            if (*optarg == '\0') return usageError("no folder given to --output-dir");
+            parsed.line.outputDir = optarg;
+            break;
+        case kForce: parsed.line.force = true; break;
         case kSummary: settings.summary = true; break;
         case kHelp:
             std::fputs(kUsage, stdout);
@@ -211,6 +225,9 @@ Parsed parseCommandLine(int argc, char **argv) {
         return usageError("--summary takes no --lyrics or --hex");
     if (lyricsGiven && (jsonGiven || settings.hex || settings.header || typesGiven))
         return usageError("--lyrics takes no --json, --hex, --header or --type");
+    const bool sung = settings.format == ScanSettings::Format::Lyrics || settings.format == ScanSettings::Format::Lrc;
+    if (!parsed.line.outputDir.empty() && !sung) return usageError("--output-dir goes with --lyrics or --lrc");
+    if (parsed.line.force && parsed.line.outputDir.empty()) return usageError("--force goes with --output-dir");
     if (settings.format == ScanSettings::Format::Json && settings.header)
         return usageError("--header is for the tab-separated output, not --json");
     // auto:SET,SET... names the sets that auto prefers. An empty name, or an

@@ -16,6 +16,10 @@ struct CommandLine {
     // turn after the operands; -0: their names are NUL-separated.
     std::vector<std::string> lists;
     bool nulSeparated = false;
+    // --output-dir: each input's lyrics in a file of its own below it;
+    // --force: replacing files that are there.
+    std::string outputDir;
+    bool force = false;
 };
 
 // The exit status of a run that ends at the options: 0 after --help or

@@ -579,6 +579,64 @@ TEST(ScanTrackTest, TracksChosenInEveryMode) {
     }
 }
 
+// --output-dir: a file per input with lyrics, named as the input below its
+// operand (a folder's files keep their folders, a file operand its own
+// name), none for an input without lyrics, nothing on standard output; an
+// existing file is kept and reported unless --force; standard input has no
+// name to write under; a folder that cannot be made is reported.
+TEST(ScanOutputDirTest, AFilePerSong) {
+    namespace fs = std::filesystem;
+    const std::string songs = scratchDir() + "/output-dir/songs";
+    const Bytes sung = file(1, 96, {text(0, 3, "Title"), text(0, 5, "la ") + text(96, 5, "/la")});
+    writeScratchFile("output-dir/songs/sub/a.kar", str(sung));
+    writeScratchFile("output-dir/songs/b.mid", str(file(1, 96, {text(0, 3, "no lyrics")})));
+    const std::string single = writeScratchFile("output-dir/c.mid", str(sung));
+    const std::string out = scratchDir() + "/output-dir/out";
+    const fs::path a = fs::path(out) / "sub" / "a.lrc";
+    const fs::path c = fs::path(out) / "c.lrc";
+    const std::string lrc = "[ti:Title]\n[00:00.00]la\n[00:00.50]la\n";
+
+    const CommandResult first = runMidiscan({"--lrc", "--output-dir=" + out, songs, single});
+    EXPECT_EQ("", first.out);
+    EXPECT_EQ("", first.err);
+    EXPECT_EQ(0, first.status);
+    EXPECT_EQ(lrc, readFile(a.string()));
+    EXPECT_EQ(lrc, readFile(c.string()));
+    std::size_t written = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(out)) written += entry.is_regular_file() ? 1u : 0u;
+    EXPECT_EQ(2u, written);
+
+    // Again: nothing replaced, each file reported.
+    writeScratchFile("output-dir/out/c.lrc", "kept");
+    const CommandResult again = runMidiscan({"--lrc", "--output-dir", out, songs, single});
+    EXPECT_EQ("", again.out);
+    EXPECT_EQ("midiscan: " + escaped(a.u8string()) + ": File exists" + kErrEnd + "midiscan: " +
+                  escaped(c.u8string()) + ": File exists" + kErrEnd,
+              again.err);
+    EXPECT_EQ(2, again.status);
+    EXPECT_EQ("kept", readFile(c.string()));
+    const CommandResult forced = runMidiscan({"--lrc", "--force", "--output-dir", out, single});
+    EXPECT_EQ("", forced.err);
+    EXPECT_EQ(0, forced.status);
+    EXPECT_EQ(lrc, readFile(c.string()));
+
+    // --lyrics writes .txt; standard input is refused, the others written.
+    const CommandResult plain = runMidiscan({"--lyrics", "--output-dir=" + out, "-", single}, single);
+    EXPECT_EQ("midiscan: -: standard input has no name to write its lyrics under" + std::string(kErrEnd), plain.err);
+    EXPECT_EQ(2, plain.status);
+    EXPECT_EQ("la\nla\n", readFile((fs::path(out) / "c.txt").string()));
+
+    // A folder that cannot be made (a file stands there).
+    const std::string blocked = writeScratchFile("output-dir/blocked", "a file");
+    const CommandResult cannot = runMidiscan({"--lrc", "--output-dir=" + blocked + "/x", single});
+    EXPECT_NE(std::string::npos, cannot.err.find("c.lrc: ")) << cannot.err;
+    EXPECT_EQ(2, cannot.status);
+
+    // Only with --lyrics or --lrc; --force only with it.
+    EXPECT_EQ(2, runMidiscan({"--output-dir=" + out, single}).status);
+    EXPECT_EQ(2, runMidiscan({"--lrc", "--force", single}).status);
+}
+
 // --lrc: the lyrics' lines as LRC, each at the time of its first syllable,
 // rounded down to hundredths; with =words each syllable's time before it.
 struct LrcCase {
