@@ -9,7 +9,6 @@
 #include "records/file_summary.h"
 #include "records/output.h"
 #include "records/sink.h"
-#include "time/event_time.h"
 
 #include <filesystem>
 #include <string>
