@@ -25,6 +25,14 @@ Scanner *g_active = nullptr;
 
 void hookError(const char *message) { throw ReadFailure{message}; }
 
+// The reader's message for an input with no header tag where it was looked
+// for (the first 64 KiB), put as what it tells a user: the input is no MIDI
+// file. Every other message as the reader gives it.
+std::string notMidiSaid(const std::string &message) {
+    if (message == "EOF while expecting MThd") return "not a MIDI file (no MThd header in its first 64 KiB)";
+    return message;
+}
+
 std::size_t hookBlock(const unsigned char **block) { return g_active->nextBlock(block); }
 void hookHeader(int format, int trackCount, int division) { g_active->onHeader(format, trackCount, division); }
 void hookTrackStart() { g_active->onTrackStart(); }
@@ -259,7 +267,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     try {
         mf_readFile();
     } catch (const ReadFailure &read) {
-        failure = read.message;
+        failure = notMidiSaid(read.message);
         // As far as it was read: the time at the fault.
         if (settings_.summary && file_.inTrack) noteLatest(now());
     }

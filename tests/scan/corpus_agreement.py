@@ -10,7 +10,7 @@ file whose reading by the two rule sets can part (smf_scan classes it) is not
 compared. Every other file must agree record by record (track, tick, type and
 data bytes, in order), and where midicsv fails the file, midiscan must fail it
 after the same records with the reader's message for that fault:
-  no "MThd" in the first 64 KiB   EOF while expecting MThd
+  no "MThd" in the first 64 KiB   not a MIDI file (no MThd header in its first 64 KiB)
   "Track N header is invalid."    expecting MTrk
 Its --summary record must agree too: the status and message, the header's
 fields, the count of texts, ASCII or latin1, and the seconds of the latest
@@ -123,7 +123,7 @@ def expected_reading(path: str, midicsv: str, strict: bool):
     data = Path(path).read_bytes()
     start = data.find(b"MThd")
     if start < 0 or start > MOST_LEADING_BYTES:
-        return ("compare", [], "EOF while expecting MThd", None)
+        return ("compare", [], "not a MIDI file (no MThd header in its first 64 KiB)", None)
     data = data[start:]
     departure = smf_scan.classify(data, keep_running_status=not strict)
     if departure:

@@ -200,12 +200,12 @@ const ScanCase kFormatCases[] = {
      "F\t0\t0\t0.000000\ttrack_name\tkept\n", 1, "unexpected byte: 0xf4"},
     {"MalformedStreamed", mthd(1, 2, 96) + mtrk(text(0, 3, "kept") + endOfTrack()), {"-e", "latin1"},
      "F\t0\t0\t0.000000\ttrack_name\tkept\n", 1, "EOF while expecting MTrk"},
-    {"NotMidi", ascii("hello"), {}, "", 1, "EOF while expecting MThd"},
+    {"NotMidi", ascii("hello"), {}, "", 1, "not a MIDI file (no MThd header in its first 64 KiB)"},
     // The header tag is looked for within the first 64 KiB only.
     {"TagAtTheLastLeadingOffset", Bytes(65536, 0) + file(0, 96, {text(0, 3, "found")}), {},
      "F\t0\t0\t0.000000\ttrack_name\tfound\n"},
     {"TagPastTheLeadingBytes", Bytes(65537, 0) + file(0, 96, {text(0, 3, "lost")}), {}, "", 1,
-     "EOF while expecting MThd"},
+     "not a MIDI file (no MThd header in its first 64 KiB)"},
     // Encodings: UTF-8 when every text is valid UTF-8, else the set that reads
     // best; an explicit set for all; invalid bytes as U+FFFD.
     {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "F\t0\t0\t0.000000\tlyric\tdéjà vu\n"},
@@ -888,7 +888,7 @@ TEST(ScanInputTest, StandardInputNamedAgainReadsOn) {
         "stdin/two.mid", str(file(0, 96, {text(0, 3, "one")}) + file(0, 96, {text(0, 3, "two")})));
     const CommandResult result = runMidiscan({"-", "-", "-"}, path);
     EXPECT_EQ("-\t0\t0\t0.000000\ttrack_name\tone\n-\t0\t0\t0.000000\ttrack_name\ttwo\n", result.out);
-    EXPECT_EQ(std::string("midiscan: -: EOF while expecting MThd") + kErrEnd, result.err);
+    EXPECT_EQ(std::string("midiscan: -: not a MIDI file (no MThd header in its first 64 KiB)") + kErrEnd, result.err);
     EXPECT_EQ(1, result.status);
 }
 
@@ -944,7 +944,7 @@ TEST(ScanFailureTest, NamesOnStandardErrorAreEscaped) {
 // file without a header does. A FIFO named as an operand is read as given.
 TEST(ScanInputTest, DevicesAndFifosAreReadAsGiven) {
     CommandResult result = runShell("timeout 60 MIDISCAN /dev/zero");
-    EXPECT_EQ("midiscan: /dev/zero: EOF while expecting MThd\n", result.err);
+    EXPECT_EQ("midiscan: /dev/zero: not a MIDI file (no MThd header in its first 64 KiB)\n", result.err);
     EXPECT_EQ(1, result.status);
     const std::string song = writeScratchFile("fifo/song.mid", str(file(1, 96, {text(0, 3, "piped")})));
     const std::string fifo = scratchDir() + "/fifo/song.fifo";

@@ -118,8 +118,8 @@ const SummaryCase kCases[] = {
      mthd(1, 2, 96) + mtrk(text(0, 3, "one") + endOfTrack(96)) +
          mtrk(text(48, 1, "two") + hex("83 00 ff 01 05 41")),
      {}, "malformed\t1\t2\t96\t2.250000\t2\tASCII\tone\t0\tpremature EOF", 1, "premature EOF"},
-    {"NoHeader", ascii("hello"), {}, "malformed\t\t\t\t\t0\tASCII\t\t0\tEOF while expecting MThd", 1,
-     "EOF while expecting MThd"},
+    {"NoHeader", ascii("hello"), {}, "malformed\t\t\t\t\t0\tASCII\t\t0\tnot a MIDI file (no MThd header in its first 64 KiB)", 1,
+     "not a MIDI file (no MThd header in its first 64 KiB)"},
     {"NoTracks", mthd(1, 0, 96), {}, "malformed\t1\t0\t96\t\t0\tASCII\t\t0\tNo tracks!", 1, "No tracks!"},
     {"NoTrackRead", mthd(0, 1, 96) + ascii("MTrx"), {}, "malformed\t0\t1\t96\t\t0\tASCII\t\t0\texpecting MTrk",
      1, "expecting MTrk"},
@@ -166,7 +166,7 @@ TEST(SummaryFormatTest, JsonAndHeader) {
                   "{\"file\":\"" + escaped(bad) + "\","
                   "\"status\":\"malformed\",\"format\":null,\"tracks\":null,\"division\":null,"
                   "\"seconds\":null,\"texts\":0,\"encoding\":\"ASCII\",\"title\":null,\"lyrics\":0,"
-                  "\"message\":\"EOF while expecting MThd\"}\n"
+                  "\"message\":\"not a MIDI file (no MThd header in its first 64 KiB)\"}\n"
                   "{\"file\":\"" + escaped(missing) +
                   "\",\"status\":\"unreadable\",\"format\":null,\"tracks\":null,\"division\":null,"
                   "\"seconds\":null,\"texts\":null,\"encoding\":null,\"title\":null,\"lyrics\":null,"
