@@ -224,13 +224,20 @@ void Scanner::countText(int type, int length, const unsigned char *data) {
 void Scanner::hold(const TextEvent &event) {
     // `auto` weighs its sample only: past it, the set is settled on the
     // texts so far and this one.
-    if (autoEncoding_ && !auto_.settled() && !auto_.admit(event)) file_.chosen = &auto_.settle(held_, &event);
+    if (autoEncoding_ && !auto_.settled() && !auto_.admit(event)) {
+        file_.chosen = &auto_.settle(held_, &event);
+        file_.sampleEnd = file_.heldCount;
+    }
     held_.add(event);
+    ++file_.heldCount;
 }
 
-void Scanner::write(const TextEvent &event) {
+void Scanner::write(const TextEvent &event, bool pastSample) {
     if (!settings_.types[static_cast<std::size_t>(event.type & 0x0F)] || !settings_.trackChosen(event.track)) return;
-    sink_.text(event, tempo_.at(event.track, event.tick), *file_.chosen);
+    // A text past auto's sample that the set chosen cannot read is read in
+    // the set that reads it best, and its record names that set.
+    TextDecoder &decoder = pastSample ? auto_.readerOf(event) : *file_.chosen;
+    sink_.text(event, tempo_.at(event.track, event.tick), decoder);
 }
 
 void Scanner::writeHeld() {
@@ -239,7 +246,8 @@ void Scanner::writeHeld() {
         writeLyrics(held_, *file_.chosen, lyricsStyle_, sink_.lyrics());
         return;
     }
-    held_.forEach([&](const TextEvent &event) { write(event); });
+    std::size_t index = 0;
+    held_.forEach([&](const TextEvent &event) { write(event, autoEncoding_ && index++ >= file_.sampleEnd); });
 }
 
 Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {

@@ -15,6 +15,7 @@
 #include "settings.h"
 #include "time/tempo_map.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -89,6 +90,10 @@ private:
         // The current track's latest tick of a text or tempo event: a delta
         // time that reads as negative can put it after the track's end.
         std::int64_t trackLatest = 0;
+        // The texts held, and how many of them auto settled on (all: none
+        // past the sample).
+        std::size_t heldCount = 0;
+        std::size_t sampleEnd = SIZE_MAX;
         // --summary: each track's latest tick, timed at the file's end.
         std::vector<std::pair<std::uint32_t, std::int64_t>> trackEnds;
     };
@@ -100,7 +105,8 @@ private:
     void writeHeld();
     // A text of a file whose events are held still.
     void hold(const TextEvent &event);
-    void write(const TextEvent &event);
+    // `pastSample`: the text came after the texts that auto settled on.
+    void write(const TextEvent &event, bool pastSample);
     // Hands the reader the window as the next block.
     std::size_t hand(const unsigned char **block);
     // The time of the current track at `tick`, kept when it is the latest.

@@ -211,4 +211,24 @@ TextDecoder &AutoEncoding::choose(const std::string &sample) {
     return *chosen_;
 }
 
+TextDecoder &AutoEncoding::readerOf(const TextEvent &event) {
+    if (isAscii(event.data, event.length) && chosen_->keepsAscii()) return *chosen_;
+    if (chosen_->name() == "UTF-8") {
+        if (isValidUtf8(event.data, event.length)) return *chosen_;
+    } else {
+        // Invalid in the set: the decoding holds a U+FFFD the bytes do not.
+        const std::string_view bytes(reinterpret_cast<const char *>(event.data), event.length);
+        std::string decoded;
+        chosen_->decode(event.data, event.length, decoded);
+        if (decoded.find(kReplacement) == std::string::npos || bytes.find(kReplacement) != std::string::npos)
+            return *chosen_;
+    }
+    if (isValidUtf8(event.data, event.length)) return *decoderFor("UTF-8");
+    TextDecoder *kept = chosen_;
+    TextDecoder &best = choose(std::string(reinterpret_cast<const char *>(event.data),
+                                           std::min(event.length, kWeighedSize)));
+    chosen_ = kept;
+    return best;
+}
+
 }  // namespace scan

@@ -43,6 +43,10 @@ public:
     TextDecoder &settle(const HeldEvents &held, const TextEvent *also = nullptr);
     // The set chosen: settle() comes first.
     TextDecoder &chosen() { return *chosen_; }
+    // For a text past the sample, once settled: the set chosen when it reads
+    // the text (no byte sequence invalid in it), else the set that reads this
+    // text best.
+    TextDecoder &readerOf(const TextEvent &event);
 
 private:
     struct Candidate;

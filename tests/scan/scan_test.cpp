@@ -406,24 +406,30 @@ TEST(ScanEncodingTest, EachRecordNamesItsSet) {
 
 // auto holds at most 256 KiB of a file's texts: the text that would take the
 // held ones past that is weighed with them, and the set is settled; the texts
-// after it are written as they are read. Here UTF-8 is settled on ASCII
-// alone when the third text passes the bound, so the Latin-1 text after it
-// is invalid UTF-8; one byte less held, and the Latin-1 text is the one that
-// passes it, and it is weighed.
+// after it are read in that set where it reads them. Here UTF-8 is settled on
+// ASCII alone when the third text passes the bound, so the Latin-1 text after
+// it is invalid UTF-8; one byte less held, and the Latin-1 text is the one
+// that passes it, and it is weighed.
 TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
     constexpr std::size_t kSample = 1 << 18;
     for (std::size_t filler : {kSample, kSample - 1}) {
         SCOPED_TRACE(filler);
         const std::string half(filler / 2, 'a');
         const Bytes track = text(0, 1, half) + text(0, 1, std::string(filler - half.size(), 'b')) +
-                            text(0, 1, "c") + text(0, 5, "\xE9t\xE9");
+                            text(0, 1, "c") + text(0, 5, "\xE9t\xE9") + text(0, 5, "d\xC3\xA9j\xC3\xA0");
         const std::string path = writeScratchFile("bound/f.mid", str(file(1, 96, {track})));
         const CommandResult result = runMidiscan({"-t", "lyric", "--json", path});
         EXPECT_EQ(0, result.status);
+        // Past the sample, settled on UTF-8: the Latin-1 text that UTF-8
+        // cannot read is read in the set that reads it best, and says so;
+        // the UTF-8 text after it is read in UTF-8. Within it, the Latin-1
+        // text is weighed, and the set that reads the file is chosen for all.
         const bool settledBefore = filler == kSample;
+        EXPECT_NE(std::string::npos, result.out.find("\"text\":\"été\",\"encoding\":\"WINDOWS-1252\""))
+            << result.out;
         EXPECT_NE(std::string::npos,
-                  result.out.find(settledBefore ? "\"text\":\"\xEF\xBF\xBDt\xEF\xBF\xBD\",\"encoding\":\"UTF-8\""
-                                                : "\"text\":\"été\",\"encoding\":\"WINDOWS-1252\""))
+                  result.out.find(settledBefore ? "\"text\":\"déjà\",\"encoding\":\"UTF-8\""
+                                                : "\"text\":\"dÃ©jÃ\xC2\xA0\",\"encoding\":\"WINDOWS-1252\""))
             << result.out;
     }
 }
