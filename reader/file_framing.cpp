@@ -61,8 +61,8 @@ extern "C" void mf_readFile(void) {
         // kept for the next.
         mf_BlockInput input;
         mf_inTrack = false;  // a read left from inside a track may have left it set
+        // The last track's end has shown what is left of the block.
         readFileFrom(input);
-        mf_showUnread(input);
         return;
     }
     if (!Mf_getc) mf_fail(mf_errNoGetc);

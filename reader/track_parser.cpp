@@ -162,8 +162,9 @@ template <class Input>
 struct TrackState {
     Input input;
     int32_t left;  // the chunk's count
-    // The current status byte, and kWaiting while a system-exclusive message
-    // waits for its continuation (the status is then 0xF0 or 0xF7).
+    // The current status byte, with kWaiting added while a system-exclusive
+    // message waits for its continuation (below it is then 0xF0 or 0xF7, or
+    // the channel status kept across the message).
     int status;
     int dataBytes;  // mf_dataBytes of the current status
     // The sum of the delta times, each sign-extended: its low 32 bits are

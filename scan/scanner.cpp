@@ -71,8 +71,16 @@ Scanner::Scanner(const ScanSettings &settings, Sink &sink, Report report)
         out.endRecord();
     };
     if (!autoEncoding_) decoder_.open(settings.encoding);
-    // Installed once: every file of the run is read by the same hooks, and
-    // by none that an earlier user of the reader in this process left.
+}
+
+Scanner::~Scanner() {
+    if (g_active == this) g_active = nullptr;
+}
+
+// Installed for each input: every file is read by this scanner's hooks and
+// settings, and by none that another scanner or an earlier user of the
+// reader in this process left (the hooks are process-wide).
+void Scanner::installHooks() const {
 #define MF_HOOK(name, type) name = nullptr;
 #include "hook_list.h"
 #undef MF_HOOK
@@ -83,8 +91,8 @@ Scanner::Scanner(const ScanSettings &settings, Sink &sink, Report report)
     Mf_onTempo = hookTempo;
     // A summary needs each track's end for the latest time; the records do
     // not, and their text hook stays free of the summary's work.
-    Mf_onText = settings.summary ? hookCountText : hookText;
-    Mf_onTrackEnd = settings.summary ? hookTrackEnd : nullptr;
+    Mf_onText = settings_.summary ? hookCountText : hookText;
+    Mf_onTrackEnd = settings_.summary ? hookTrackEnd : nullptr;
     // Only LRC times its verse breaks by the notes' ends.
     if (lyricsStyle_.notes != nullptr) {
         Mf_onNoteOn = hookNoteOn;
@@ -93,11 +101,7 @@ Scanner::Scanner(const ScanSettings &settings, Sink &sink, Report report)
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
-    Mf_keepRunningStatus = settings.strict ? 0 : 1;
-}
-
-Scanner::~Scanner() {
-    if (g_active == this) g_active = nullptr;
+    Mf_keepRunningStatus = settings_.strict ? 0 : 1;
 }
 
 void Scanner::begin() {
@@ -252,6 +256,7 @@ void Scanner::writeHeld() {
 
 Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     g_active = this;
+    installHooks();
     file_ = FileState{};
     file_.in = &in;
     file_.window = in.unread();

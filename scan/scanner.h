@@ -98,6 +98,7 @@ private:
         std::vector<std::pair<std::uint32_t, std::int64_t>> trackEnds;
     };
 
+    void installHooks() const;
     static std::int64_t now();
     bool writesLyrics() const {
         return settings_.format == ScanSettings::Format::Lyrics || settings_.format == ScanSettings::Format::Lrc;

@@ -1,5 +1,5 @@
 // The file framing's cases: the header chunk, the chunk tags, and the loop
-// over the announced tracks. Run by tests/reader/file_framing_test.cpp.
+// over the announced tracks. Run by tests/reader/trace_cases_test.cpp.
 #include "failure.h"
 #include "trace_case.h"
 

@@ -1,6 +1,6 @@
 // The track parser's cases: delta times, running status, channel messages,
 // meta-events, system-exclusive messages and escapes, and the failures among
-// them. Run by tests/reader/track_parser_test.cpp.
+// them. Run by tests/reader/trace_cases_test.cpp.
 #include "failure.h"
 #include "trace_case.h"
 
