@@ -197,6 +197,8 @@ void Scanner::onNote(int channel, int key, int velocity, bool on) {
 }
 
 void Scanner::onText(int type, int length, const unsigned char *data) {
+    if (lyricsStyle_.notes != nullptr && (type == 0x01 || type == 0x05))
+        notes_.text(data, length > 0 ? static_cast<std::size_t>(length) : 0);
     hold({file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0});
 }
 

@@ -12,6 +12,7 @@
 #include "decode/text_decoder.h"
 #include "events/text_event.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -58,6 +59,10 @@ private:
     // The decoder of each set tried so far, opened once per run.
     std::vector<std::pair<std::string, std::unique_ptr<TextDecoder>>> decoders_;
     TextDecoder *chosen_ = nullptr;
+    std::string scratch_;  // readerOf()'s decoding, kept for its room
+    // The bytes that the bytewise set `invalidFor_` cannot read.
+    std::array<bool, 256> invalid_{};
+    const TextDecoder *invalidFor_ = nullptr;
     std::size_t heldBytes_ = 0;
     bool allUtf8_ = true;
     bool anyAbove7F_ = false;

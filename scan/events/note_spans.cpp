@@ -12,24 +12,53 @@ void NoteSpans::clear() {
 
 void NoteSpans::startTrack(std::uint32_t track) {
     track_ = track;
+    awaiting_ = false;
+    pendingSlot_ = kNone;
+    lastSpan_ = kNone;
+    lastMayBreak_ = true;
     sounding_.fill(kSilent);
 }
 
-void NoteSpans::noteOn(int channel, int key, std::int64_t tick) {
-    std::int64_t &start = sounding_[static_cast<std::size_t>((channel & 0x0F) * 128 + (key & 0x7F))];
-    // A note struck again while it sounds ends there.
-    if (start != kSilent) noteOff(channel, key, tick);
-    start = tick;
+void NoteSpans::text(const unsigned char *data, std::size_t length) {
+    const bool breakFirst = length > 0 && (data[0] == '\\' || data[0] == '\r' || data[0] == '\n');
+    // A note that no break can follow is forgotten, so that the kept notes
+    // are about the verse breaks, not every syllable.
+    if (!lastMayBreak_ && !breakFirst) {
+        if (pendingSlot_ != kNone) {
+            sounding_[pendingSlot_] = kSilent;
+        } else if (lastSpan_ != kNone && lastSpan_ + 1 == spans_.size()) {
+            spans_.pop_back();
+        }
+    }
+    lastMayBreak_ = false;
+    for (std::size_t i = 0; i < length && !lastMayBreak_; ++i) lastMayBreak_ = data[i] == '\r' || data[i] == '\n';
+    pendingSlot_ = kNone;
+    lastSpan_ = kNone;
+    awaiting_ = true;
 }
 
-void NoteSpans::noteOff(int channel, int key, std::int64_t tick) {
-    std::int64_t &start = sounding_[static_cast<std::size_t>((channel & 0x0F) * 128 + (key & 0x7F))];
+void NoteSpans::keepOn(int channel, int key, std::int64_t tick) {
+    std::int64_t &start = sounding_[slot(channel, key)];
+    // A note kept that is struck again ends there.
+    if (start != kSilent) keepOff(channel, key, tick);
+    if (!awaiting_) return;
+    awaiting_ = false;
+    start = tick;
+    pendingSlot_ = slot(channel, key);
+}
+
+void NoteSpans::keepOff(int channel, int key, std::int64_t tick) {
+    std::int64_t &start = sounding_[slot(channel, key)];
     if (start == kSilent) return;
     if (!spans_.empty() && (spans_.back().track > track_ ||
                             (spans_.back().track == track_ && spans_.back().start > start)))
         sorted_ = false;
     spans_.push_back({track_, start, std::max(start, tick)});
     start = kSilent;
+    if (slot(channel, key) == pendingSlot_) {
+        pendingSlot_ = kNone;
+        lastSpan_ = spans_.size() - 1;
+    }
 }
 
 void NoteSpans::sort() const {
