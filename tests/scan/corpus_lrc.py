@@ -17,6 +17,8 @@ For each file with lyrics (those that --lyrics names when given them all):
     file (--json) in file order: each tag's syllable is in the record's text
     and its time is the record's seconds rounded down to hundredths.
 A file whose records have no seconds gets no times at all.
+--lrc --output-dir over the corpus folder writes one file per input with
+lyrics, and a second run without --force replaces none and reports each.
 
 Exit status: 0 when every file agrees, 1 otherwise, 77 (skipped) when the
 corpus is absent.
@@ -29,6 +31,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 from decimal import Decimal
 from pathlib import Path
 
@@ -188,6 +191,19 @@ def main() -> int:
         for path, problem in zip(sung, pool.map(lambda p: check_file(args.midiscan, p), sung)):
             if problem:
                 problems[path] = problem
+
+    # --output-dir: one file per input with lyrics; a second run replaces none.
+    with tempfile.TemporaryDirectory() as scratch:
+        target = Path(scratch) / "lrc"
+        midiscan(args.midiscan, "--lrc", f"--output-dir={target}", "--", str(corpus))
+        written = sorted(p for p in target.rglob("*") if p.is_file())
+        if len(written) != len(sung):
+            problems["(--output-dir)"] = f"{len(written)} files written for {len(sung)} inputs with lyrics"
+        for p in written:
+            p.write_bytes(b"kept")
+        _, out, err = midiscan(args.midiscan, "--lrc", f"--output-dir={target}", "--", str(corpus))
+        if out or err.count(": File exists\n") != len(written) or any(p.read_bytes() != b"kept" for p in written):
+            problems["(--output-dir)"] = "a second run without --force replaced a file, or did not say so"
 
     print(f"files: {len(files)} under {corpus}")
     print(f"with lyrics: {len(sung)}")
