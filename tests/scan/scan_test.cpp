@@ -434,6 +434,32 @@ TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
     }
 }
 
+// Settled on a set of one byte a character (windows-1252, on the café before
+// 256 KiB of ASCII), a later text with a byte that set leaves undefined, at
+// its start or its end, is read in another set, which its record names; the
+// texts it reads stay in it.
+TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
+    constexpr std::size_t kSample = 1 << 18;
+    const Bytes track = text(0, 5, "caf\xE9 cr\xE8me") + text(0, 1, std::string(kSample, 'a')) +
+                        text(0, 5, "\x81\x40") + text(0, 5, "\x82\xA0\x81") + text(0, 5, "\xE9t\xE9");
+    const std::string path = writeScratchFile("past-sample/f.mid", str(file(1, 96, {track})));
+    const CommandResult result = runMidiscan({"-t", "lyric", "--json", path});
+    ASSERT_EQ(0, result.status);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < result.out.size();) {
+        const std::size_t end = result.out.find('\n', at);
+        lines.push_back(result.out.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(4u, lines.size()) << result.out;
+    EXPECT_NE(std::string::npos, lines[0].find("\"encoding\":\"WINDOWS-1252\"")) << lines[0];
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(std::string::npos, lines[i].find("WINDOWS-1252")) << lines[i];
+        EXPECT_EQ(std::string::npos, lines[i].find("\xEF\xBF\xBD")) << lines[i];
+    }
+    EXPECT_NE(std::string::npos, lines[3].find("\"text\":\"été\",\"encoding\":\"WINDOWS-1252\"")) << lines[3];
+}
+
 struct LyricsCase {
     const char *name;
     Bytes input;
