@@ -37,6 +37,7 @@ long double expectedSeconds(const std::vector<std::pair<std::int64_t, std::uint3
 // negative), in order, and in an order that zigzags: the map computes each
 // change's time once, whatever the order, and the times are right.
 TEST(TempoMapTest, WorkGrowsLinearlyInAnyOrder) {
+    // The smallest first: a map whose work grows faster fails there, at once.
     for (const std::int64_t n : {1000, 10000, 100000}) {
         SCOPED_TRACE(n);
         std::vector<std::pair<std::int64_t, std::uint32_t>> sorted;
@@ -63,7 +64,7 @@ TEST(TempoMapTest, WorkGrowsLinearlyInAnyOrder) {
             }
             const std::int64_t last = 10 * n + 5;
             const EventTime time = map.at(0, last);
-            EXPECT_EQ(static_cast<std::uint64_t>(n), map.recomputations());
+            ASSERT_EQ(static_cast<std::uint64_t>(n), map.recomputations());
             EXPECT_NEAR(static_cast<double>(expectedSeconds(sorted, last, 96)), time.seconds(), 1e-9);
             EXPECT_NEAR(static_cast<double>(expectedSeconds(sorted, 55, 96)), map.at(0, 55).seconds(), 1e-12);
             EXPECT_EQ(static_cast<std::uint64_t>(n), map.recomputations());
