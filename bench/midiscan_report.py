@@ -66,7 +66,7 @@ def main():
               rss_latin1 <= 4 + 2 * text)
         check(f"{workload}: peak RSS MiB with auto", rss_auto, f"<= {4 + 2 * text:.1f}",
               rss_auto <= 4 + 2 * text)
-        # --summary holds no events: within the records' bound.
+        # --summary holds the sung texts alone (for LYRICS): within the records' bound.
         check(f"{workload}: peak RSS MiB with --summary", rss_summary, f"<= {4 + 2 * text:.1f}",
               rss_summary <= 4 + 2 * text)
     lrc = rounds(results, "midiscan-lrc")
