@@ -437,7 +437,9 @@ TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
 // Settled on a set of one byte a character (windows-1252, on the café before
 // 256 KiB of ASCII), a later text with a byte that set leaves undefined, at
 // its start or its end, is read in another set, which its record names; the
-// texts it reads stay in it.
+// texts it reads stay in it. (Windows' code page 1252 reads its five
+// undefined bytes as C1 controls: there the set reads every byte.)
+#if !defined(_WIN32)
 TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
     constexpr std::size_t kSample = 1 << 18;
     const Bytes track = text(0, 5, "caf\xE9 cr\xE8me") + text(0, 1, std::string(kSample, 'a')) +
@@ -459,6 +461,7 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
     }
     EXPECT_NE(std::string::npos, lines[3].find("\"text\":\"été\",\"encoding\":\"WINDOWS-1252\"")) << lines[3];
 }
+#endif
 
 struct LyricsCase {
     const char *name;
