@@ -30,6 +30,6 @@ print("| workload | midi_outline s | hook floor s | × hook floor (rounds) |")
 print("|---|--:|--:|--:|")
 print(f"| dense | {statistics.median(outline):.3f} | {statistics.median(floor):.3f} | "
       f"{statistics.median(ratios):.2f} ({min(ratios):.2f} to {max(ratios):.2f}) |")
-verdict = "met" if statistics.median(ratios) <= 0.7 else "missed"
-print(f"\nTarget: the library user reads dense in at most 0.7 times the hook floor: {verdict}.")
+verdict = "met" if statistics.median(ratios) <= 0.35 else "missed"
+print(f"\nTarget: the library user reads dense in at most 0.35 times the hook floor: {verdict}.")
 PY

@@ -16,6 +16,8 @@ import sys
 
 MIB = 1024 * 1024
 WORKLOADS = ["dense", "lyrics", "sysex", "bigmeta", "corpus"]
+# The dense rounds' runs of miditext through each path of the reader's skip.
+SKIP_PATHS = {"": "chosen at run time", "_sse2": "SSE2 fill", "_portable": "portable fill", "_off": "skip off"}
 RSS_FILES = {"miditext": "miditext", "hook_floor": "hook", "plain_floor": "plain", "midicsv": "midicsv"}
 
 
@@ -52,7 +54,7 @@ def size_of(data, workload):
 
 def main():
     results, data, corpus_files = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    rows, checks = [], []
+    rows, checks, skips = [], [], []
     for workload in WORKLOADS:
         rounds = load_rounds(results, workload)
         t = {c: median_time(rounds, c) for c in ("miditext", "hook_floor", "plain_floor", "cat", "midicsv")}
@@ -79,8 +81,17 @@ def main():
         rss_mib = rss["miditext"] / 1024
         if workload == "dense":
             check("miditext / hook floor", hook, 0.6, "<=")
-            check("miditext / plain floor", plain, 1.2, "<=")
+            check("miditext / plain floor", plain, 1.0, "<=")
             check("midicsv / miditext", peer, 30, ">=")
+            check("miditext with the SSE2 fill / plain floor", ratios(rounds, "miditext_sse2", "plain_floor"),
+                  1.5, "<=")
+            for path in ("", "_sse2", "_portable", "_off"):
+                name = "miditext" + path
+                skips.append(
+                    f"| {SKIP_PATHS[path]} | {median_time(rounds, name):.3f} | "
+                    f"{statistics.median(ratios(rounds, name, 'plain_floor')):.2f} | "
+                    f"{statistics.median(ratios(rounds, name, 'hook_floor')):.2f} | "
+                    f"{statistics.median(ratios(rounds, name, 'miditext_off')):.2f} |")
         elif workload == "lyrics":
             check("miditext / hook floor", hook, 1.0, "<=")
         elif workload == "sysex":
@@ -103,6 +114,12 @@ def main():
     print()
     print("Times are medians over the rounds, ratios medians of the ratios within each round; the corpus "
           "row runs each program once per file.")
+    print()
+    print("The reader's skip of channel runs on dense, through each of its paths (MF_READER_SKIP):")
+    print()
+    print("| skip | miditext s | × plain floor | × hook floor | × skip off |")
+    print("|---|--:|--:|--:|--:|")
+    print("\n".join(skips))
     print()
     print("\n".join(checks))
 

@@ -32,6 +32,18 @@ const Seed kSeeds[] = {
     {"big_sysex_joined", kJoin,
      smf({hex("00 f0") + varlen(200) + repeated(200, 0x11) + hex("00 f7") + varlen(150) +
           repeated(149, 0x22) + hex("f7")})},
+    // Runs of channel messages long enough for the reader's skip of them,
+    // each kind, running status, delta times of one to four bytes, and the
+    // system events that end a run.
+    {"long_channel_runs", kPlain, [] {
+         Bytes run = hex("00 90 3c 40");
+         for (int i = 0; i < 40; ++i) run = run + hex("01 3c 40  81 00 3d 00");
+         run = run + hex("00 c1 05  02 06  00 b2 07 64  81 80 00 08 09  00 e3 00 40  00 d4 10  ff 7f 11");
+         for (int i = 0; i < 30; ++i) run = run + hex("00 a5 3c 10  05 3d 11");
+         run = run + hex("00 f0 02 01 f7  00 90 3c 40") + text(0, 1, "lyric");
+         for (int i = 0; i < 30; ++i) run = run + hex("03 3c 40  81 80 80 00 3c 00");
+         return smf({run + endOfTrack(), run});
+     }()},
     {"many_tracks_announced", kPlain, mthd(1, 65535, 96) + mtrk({}) + mtrk(text(0, 1, "two"))},
     // Found by the fuzzer (minimised): a meta-event of type 0xFF whose 8-byte
     // length runs past a chunk of 8 bytes was handed over with no data.

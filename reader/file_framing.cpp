@@ -1,5 +1,6 @@
 // The file's chunk framing: the header chunk and the loop over the announced
 // track chunks.
+#include "channel_skip.h"
 #include "reader_internal.h"
 
 #include <cstring>
@@ -43,13 +44,13 @@ template void mf_expectTag(mf_BlockInput &, const char *, int);
 namespace {
 
 template <class Input>
-void readFileFrom(Input &input) {
+void readFileFrom(Input &input, mf_Skip *skip) {
     const int trackCount = mf_readHeader(input);
     if (trackCount <= 0) {
         mf_showUnread(input);
         mf_fail(mf_errNoTracks);
     }
-    for (int i = 0; i < trackCount; ++i) mf_readTrack(input);
+    for (int i = 0; i < trackCount; ++i) mf_readTrack(input, skip);
 }
 
 }  // namespace
@@ -61,11 +62,13 @@ extern "C" void mf_readFile(void) {
         // kept for the next.
         mf_BlockInput input;
         mf_inTrack = false;  // a read left from inside a track may have left it set
-        // The last track's end has shown what is left of the block.
-        readFileFrom(input);
+        mf_Skip skip;
+        skip.fill = mf_chooseSkipFill();
+        // The last track's end shows what is left of the block.
+        readFileFrom(input, &skip);
         return;
     }
     if (!Mf_getc) mf_fail(mf_errNoGetc);
     mf_ByteInput input;
-    readFileFrom(input);
+    readFileFrom(input, nullptr);
 }

@@ -286,8 +286,11 @@ int mf_readHeader(Input &input);
 // Data bytes of a channel message by the status's high four bits; 0 for none.
 inline constexpr int mf_dataBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0};
 
+// `skip` is the read's skip of channel runs, for the reading from blocks
+// (null through Mf_getc).
+struct mf_Skip;
 template <class Input>
-void mf_readTrack(Input &input);
+void mf_readTrack(Input &input, mf_Skip *skip);
 
 // The channel hooks by the status's high four bits (0x8 to 0xE, less 8), for
 // messages of two data bytes and of one. A lookup rather than a switch: the

@@ -18,9 +18,12 @@
 //    one local whose address no call takes, so that it stays in registers;
 //  - data bytes go straight into the message buffer, in runs that fit the
 //    block as it is (and, from blocks, the input block as it is), and its
-//    fill count is stored before the buffer grows or is handed to a hook.
+//    fill count is stored before the buffer grows or is handed to a hook;
+//  - from blocks, a run of channel messages that no hook listens to is
+//    taken by the skip of channel runs (channel_skip.h), many at a time.
 // The bytes read and the hooks called, and their order, are those of the
 // plain one-byte-at-a-time reading through mf_getByte and mf_msgAdd.
+#include "channel_skip.h"
 #include "reader_internal.h"
 
 #include <algorithm>
@@ -317,9 +320,10 @@ template <mf_Count kCount, mf_Held kHeld, class Input>
 }
 
 // One event after its delta time, its head counted as `kCount` says and
-// taken as `kHeld` says.
+// taken as `kHeld` says. Returns whether it was a channel message read from
+// blocks that no hook listened to, after which the skip may take the run.
 template <mf_Count kCount, mf_Held kHeld, class Input>
-[[gnu::always_inline]] inline void readEvent(TrackState<Input> &s) {
+[[gnu::always_inline]] inline bool readEvent(TrackState<Input> &s) {
     // The event's first byte: a status byte, or a data byte under running status.
     const int first = mf_take<kCount, kHeld>(s.input, s.left);
     if (s.status >= kWaiting && first != 0xF7) {
@@ -333,7 +337,7 @@ template <mf_Count kCount, mf_Held kHeld, class Input>
         const int dataBytes = mf_dataBytes[first >> 4];
         if (dataBytes == 0) {
             readSystemEvent<kCount, kHeld>(s, first);
-            return;
+            return false;
         }
         s.status = first;
         s.dataBytes = dataBytes;
@@ -351,7 +355,10 @@ template <mf_Count kCount, mf_Held kHeld, class Input>
     } else if (mf_channelHookSet) {
         mf_channelEvent(s.status, s.dataBytes, data1, data2, [&s] { s.show(); });
         mf_noteChannelHooks();
+    } else {
+        return true;
     }
+    return false;
 }
 
 // An event whose delta time brought the count near its lowest value, which
@@ -363,10 +370,35 @@ template <class Input>
     readEvent<mf_Count::saturating, mf_Held::unknown>(s);
 }
 
+// A run shorter than this many bytes, a window's worth, does not pay for the
+// tables worked out for it: the skip then waits kSkipBackOff channel messages before it
+// is tried again, so that a track of texts and sparse notes stays on the
+// general path.
+constexpr std::size_t kShortRun = mf_skipWindow;
+constexpr uint32_t kSkipBackOff = 256;
+
+// Hands the channel messages from the state's place on to the skip, which
+// takes them as readEvent would with no channel hook set: no hook is called,
+// so nothing is stored but the time's copy. Out of line, and on a copy of the
+// loop's state, as for readLastEventNearTheFloor.
+// Returns the channel messages to read before the skip is tried again.
+[[gnu::noinline]] uint32_t skipChannelRun(BlockTrack &s, mf_Skip &skip) {
+    if (skip.fill == nullptr) return UINT32_MAX;  // the skip is off: not again in this track
+    mf_SkipTrack track{s.input.at, s.left, s.status, s.dataBytes, s.time};
+    const std::size_t taken = mf_skipChannelRun(track, s.input.end, skip);
+    s.input.at = track.at;
+    s.left = track.left;
+    s.status = track.status;
+    s.dataBytes = track.dataBytes;
+    s.time = track.time;
+    mf_trackTime = s.time;
+    return taken < kShortRun ? kSkipBackOff : 0;
+}
+
 }  // namespace
 
 template <class Input>
-void mf_readTrack(Input &input) {
+void mf_readTrack(Input &input, [[maybe_unused]] mf_Skip *skip) {
     mf_expectTag(input, "MTrk", 0);
     const int32_t length = mf_read32(input);
     TrackState<Input> s{input, length, 0, 0, 0};
@@ -382,6 +414,9 @@ void mf_readTrack(Input &input) {
         mf_inTrack = true;
     }
 
+    // From blocks: the channel messages to read before the skip of channel
+    // runs is tried again, after a run too short to pay for its tables.
+    [[maybe_unused]] uint32_t skipWait = 0;
     while (s.left > 0) {
         // From a count above 0, the first four bytes of a delta time cannot
         // reach its lowest value.
@@ -393,7 +428,21 @@ void mf_readTrack(Input &input) {
                     int64_t{mf_takeVarLen<mf_Count::plain, mf_Held::enough>(s.input, s.left, &tail)});
                 mf_trackTime = s.time;
                 if (__builtin_expect(!tail && mf_roomAbove(s.left) >= kEventHead, 1)) {
-                    readEvent<mf_Count::plain, mf_Held::enough>(s);
+                    // After a channel message that no hook listened to, in a
+                    // block that holds a window of what follows, the run of
+                    // channel messages from here on is taken by the skip, and
+                    // the event that it stops at is read as any other.
+                    if (__builtin_expect(readEvent<mf_Count::plain, mf_Held::enough>(s) &&
+                                             s.input.end - s.input.at >= mf_skipReach,
+                                         0)) {
+                        if (skipWait == 0) {
+                            TrackState<Input> run = s;
+                            skipWait = skipChannelRun(run, *skip);
+                            s = run;
+                        } else {
+                            --skipWait;
+                        }
+                    }
                     continue;
                 }
                 if (mf_roomAbove(s.left) < kEventHead) {
@@ -432,5 +481,5 @@ void mf_readTrack(Input &input) {
     if (Mf_onTrackEnd) Mf_onTrackEnd();
 }
 
-template void mf_readTrack(mf_ByteInput &);
-template void mf_readTrack(mf_BlockInput &);
+template void mf_readTrack(mf_ByteInput &, mf_Skip *);
+template void mf_readTrack(mf_BlockInput &, mf_Skip *);

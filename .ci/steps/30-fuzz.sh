@@ -9,11 +9,11 @@ cmake --build build-fuzz -j"$jobs"
 
 fuzz_seconds=${MF_FUZZ_SECONDS:-60}
 fuzz_work=build-fuzz/work
-# Each target with its seed folder: the reference target shares read_file's,
-# the scanner print_text's (both take whole files).
-for target in read_file print_text reference scan; do
+# Each target with its seed folder: the reference and skip targets share
+# read_file's, the scanner print_text's (both take whole files).
+for target in read_file print_text reference scan skip; do
     seeds=fuzz/corpus/$target
-    if [[ $target == reference ]]; then seeds=fuzz/corpus/read_file; fi
+    if [[ $target == reference || $target == skip ]]; then seeds=fuzz/corpus/read_file; fi
     if [[ $target == scan ]]; then seeds=fuzz/corpus/print_text; fi
     rm -rf "$fuzz_work/$target"
     mkdir -p "$fuzz_work/$target/corpus"

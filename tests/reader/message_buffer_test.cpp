@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -133,6 +136,76 @@ TEST_F(MessageBufferTest, AFailingHeapFailsAReadWithOutOfMemory) {
               "off=22 t=0 track_start left=100006\n" +
                   failsAt(29, mf_errOutOfMemory),
               readTrace(smf({big})));
+}
+
+// What the error hook sees when the heap fails.
+struct AtError {
+    std::string text;
+    int32_t left = 0;
+    int32_t time = 0;
+    int64_t time64 = 0;
+    std::size_t read = 0;
+    bool operator==(const AtError &o) const {
+        return text == o.text && left == o.left && time == o.time && time64 == o.time64 && read == o.read;
+    }
+};
+std::ostream &operator<<(std::ostream &out, const AtError &e) {
+    return out << e.text << ", left " << e.left << ", t " << e.time << ", t64 " << e.time64 << ", read " << e.read;
+}
+AtError g_atError;
+
+// Whichever growth fails, the first (from no block) or a later one (from the
+// first block of 128 bytes), for an event of each kind that collects data,
+// after a delta time that is not 0: the error hook sees the count, both
+// times and the bytes consumed as through Mf_getc, at every block size and
+// with the input split in two at every offset.
+TEST_F(MessageBufferTest, AFailingHeapShowsTheStateAtEveryBlockSize) {
+    const Bytes data(300, 0x21);
+    struct File {
+        const char *name;
+        Bytes bytes;
+        int join;
+    };
+    const File files[] = {
+        {"text", smf({hex("00 90 3c 40  83 60 3c 00") + meta(0x81, 0x01, data)}), 0},
+        {"sequencer", smf({hex("05 c0 01") + meta(0x60, 0x7f, data)}), 0},
+        {"sysex", smf({hex("10 90 3c 40  83 00 f0") + varlen(301) + data + hex("f7")}), 0},
+        {"escape", smf({hex("10 90 3c 40  07 f7") + varlen(300) + data}), 0},
+        {"continuation", smf({hex("00 f0 03 01 02 03  82 00 f7") + varlen(300) + data}), 1},
+    };
+    for (const bool first : {true, false}) {
+        for (const File &file : files) {
+            SCOPED_TRACE(std::string(file.name) + (first ? ", first growth" : ", later growth"));
+            const auto readFailing = [&](const BlockSizes &how) {
+                freshBuffer();
+                mf_msgReset();
+                g_heapFails = false;
+                if (!first) mf_msgAdd(0);  // the first block
+                mf_msgReset();
+                g_heapFails = true;
+                resetReader();
+                Mf_joinSysex = file.join;
+                useInput(file.bytes, how);
+                g_atError = {};
+                Mf_onError = [](const char *text) {
+                    g_atError = {text, Mf_bytesLeft, Mf_currentTime, Mf_currentTime64, bytesRead()};
+                    throw ReadFailed{text};
+                };
+                try {
+                    mf_readFile();
+                } catch (const ReadFailed &) {
+                }
+                g_heapFails = false;
+                return g_atError;
+            };
+            const AtError perByte = readFailing(kPerByte);
+            ASSERT_EQ(mf_errOutOfMemory, perByte.text);
+            for (std::size_t size = 1; size <= file.bytes.size(); ++size) {
+                ASSERT_EQ(perByte, readFailing({"blocks", {size}})) << "blocks of " << size;
+                ASSERT_EQ(perByte, readFailing({"split", {size, SIZE_MAX}})) << "split at " << size;
+            }
+        }
+    }
 }
 
 TEST_F(MessageBufferTest, TheCountersBoundTheBuffer) {

@@ -1,13 +1,16 @@
 // Every trace case of the reader (tests/support/*_cases.cpp), one test each:
 // the file is read with every recording hook installed, and the whole trace,
 // offsets and failure included, must be the one in the table, read through
-// Mf_getc and through Mf_getBlock at every block size of kBlockSizes.
+// Mf_getc and through Mf_getBlock at every block size of kBlockSizes, and
+// split into two blocks at every offset.
 #include "case_name.h"
 #include "trace.h"
 #include "trace_case.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -24,11 +27,13 @@ TEST_P(TraceTest, Trace) {
     if (c.settings & kKeep) keeps = {1};
     std::vector<BlockSizes> sources{kPerByte};
     sources.insert(sources.end(), kBlockSizes.begin(), kBlockSizes.end());
+    for (std::size_t offset = 1; offset < c.input.size(); ++offset)
+        sources.push_back({"split_in_two", {offset, SIZE_MAX}});
     for (const BlockSizes &how : sources)
         for (const int join : joins)
             for (const int keep : keeps)
                 EXPECT_EQ(c.trace, readTrace(c.input, join, skip, keep, how))
-                    << "read " << how.name << " with Mf_joinSysex " << join
+                    << "read " << how.name << " at " << how.sizes.front() << " with Mf_joinSysex " << join
                     << " and Mf_keepRunningStatus " << keep;
 }
 

@@ -1,9 +1,12 @@
 #include "trace.h"
 
+#include "channel_skip.h"
 #include "midi_reader.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 const BlockSizes kPerByte{"per_byte", {}};
@@ -25,6 +28,7 @@ std::string g_log;
 std::vector<std::size_t> g_sizes;
 std::size_t g_blocks = 0;
 std::unique_ptr<unsigned char[]> g_block;
+bool g_channelsOnText = false;  // the text hook installs the channel hooks
 
 int memoryGetc() {
     if (g_position >= g_input.size()) {
@@ -124,11 +128,7 @@ std::size_t bytesRead() { return g_sizes.empty() ? g_position : g_position - Mf_
 
 std::size_t blocksHandedOut() { return g_blocks; }
 
-void installRecorder() {
-    Mf_onError = [](const char *text) { throw ReadFailed{text}; };
-    Mf_onHeader = [](int f, int n, int d) { line("header" + ints({f, n, d})); };
-    Mf_onTrackStart = [] { line("track_start left=" + std::to_string(Mf_bytesLeft)); };
-    Mf_onTrackEnd = [] { line("track_end left=" + std::to_string(Mf_bytesLeft)); };
+void installChannelRecorder() {
     Mf_onNoteOff = [](int c, int k, int v) { line("note_off" + ints({c, k, v})); };
     Mf_onNoteOn = [](int c, int k, int v) { line("note_on" + ints({c, k, v})); };
     Mf_onKeyPressure = [](int c, int k, int p) { line("key_pressure" + ints({c, k, p})); };
@@ -136,11 +136,20 @@ void installRecorder() {
     Mf_onProgram = [](int c, int p) { line("program" + ints({c, p})); };
     Mf_onChannelPressure = [](int c, int p) { line("channel_pressure" + ints({c, p})); };
     Mf_onPitchBend = [](int c, int lo, int hi) { line("pitch_bend" + ints({c, lo, hi})); };
+}
+
+void installRecorder() {
+    Mf_onError = [](const char *text) { throw ReadFailed{text}; };
+    Mf_onHeader = [](int f, int n, int d) { line("header" + ints({f, n, d})); };
+    Mf_onTrackStart = [] { line("track_start left=" + std::to_string(Mf_bytesLeft)); };
+    Mf_onTrackEnd = [] { line("track_end left=" + std::to_string(Mf_bytesLeft)); };
+    installChannelRecorder();
     Mf_onSysex = [](int n, const unsigned char *d) { line("sysex" + hexData(n, d)); };
     Mf_onEscape = [](int n, const unsigned char *d) { line("escape" + hexData(n, d)); };
     Mf_onSequenceNumber = [](int n) { line("sequence_number" + ints({n})); };
     Mf_onText = [](int type, int n, const unsigned char *d) {
         line("text " + std::to_string(type) + quoted(n, d));
+        if (g_channelsOnText) installChannelRecorder();
     };
     Mf_onEndOfTrack = [] { line("end_of_track"); };
     Mf_onTempo = [](int t) { line("tempo" + ints({t})); };
@@ -153,6 +162,37 @@ void installRecorder() {
     Mf_onOtherMeta = [](int type, int n, const unsigned char *d) {
         line("meta " + std::to_string(type) + hexData(n, d));
     };
+}
+
+void useSkipPath(const std::string &name) {
+#if defined(_WIN32)
+    _putenv_s("MF_READER_SKIP", name.c_str());
+#else
+    setenv("MF_READER_SKIP", name.c_str(), 1);
+#endif
+}
+
+const std::vector<std::string> &skipPaths() {
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> found{"off"};
+        for (const char *name : {"portable", "sse2", "avx2", "neon"}) {
+            useSkipPath(name);
+            if (std::strcmp(mf_skipFillName(mf_chooseSkipFill()), name) == 0) found.emplace_back(name);
+        }
+        useSkipPath("");
+        return found;
+    }();
+    return paths;
+}
+
+void emptyChannelHooks() {
+    Mf_onNoteOff = nullptr;
+    Mf_onNoteOn = nullptr;
+    Mf_onKeyPressure = nullptr;
+    Mf_onController = nullptr;
+    Mf_onProgram = nullptr;
+    Mf_onChannelPressure = nullptr;
+    Mf_onPitchBend = nullptr;
 }
 
 std::string failureText(const std::function<void()> &action) {
@@ -169,9 +209,11 @@ std::string failureText(const std::function<void()> &action) {
 }
 
 std::string readTrace(const Bytes &input, int joinSysex, int skipLeading, int keepRunningStatus,
-                      const BlockSizes &how) {
+                      const BlockSizes &how, Channels channels) {
     resetReader();
     installRecorder();
+    if (channels != Channels::every) emptyChannelHooks();
+    g_channelsOnText = channels == Channels::fromText;
     Mf_joinSysex = joinSysex;
     Mf_skipLeading = skipLeading;
     Mf_keepRunningStatus = keepRunningStatus;
@@ -180,5 +222,6 @@ std::string readTrace(const Bytes &input, int joinSysex, int skipLeading, int ke
     const std::string failure = failureText(mf_readFile);
     g_log += "off=" + std::to_string(bytesRead()) +
              (failure.empty() ? " done\n" : " fail " + failure + "\n");
+    g_channelsOnText = false;
     return g_log;
 }

@@ -52,10 +52,30 @@ std::size_t blocksHandedOut();
 // Installs every recording hook (the error hook throws ReadFailed).
 void installRecorder();
 
-// Reads `input` with every recording hook installed and returns the trace,
-// closed by "off=N done" or "off=N fail <text>".
+// Names the path of the reader's skip of channel runs for the reads that
+// follow, as the environment variable MF_READER_SKIP does ("" for the
+// widest that runs); and every path of this build that this processor
+// runs: "off", then each fill.
+void useSkipPath(const std::string &name);
+const std::vector<std::string> &skipPaths();
+
+// Empties the channel hooks (note off and on, key pressure, controller,
+// program, channel pressure, pitch bend), as a reader of texts leaves them.
+void emptyChannelHooks();
+
+// Which channel hooks a read installs: every one, none (as a reader of
+// texts), or none until the first text, whose hook installs them all.
+enum class Channels { every, none, fromText };
+
+// Installs the recording channel hooks.
+void installChannelRecorder();
+
+// Reads `input` with every recording hook installed (or the channel hooks
+// as `channels` says) and returns the trace, closed by "off=N done" or
+// "off=N fail <text>".
 std::string readTrace(const Bytes &input, int joinSysex = 0, int skipLeading = 0,
-                      int keepRunningStatus = 0, const BlockSizes &how = kPerByte);
+                      int keepRunningStatus = 0, const BlockSizes &how = kPerByte,
+                      Channels channels = Channels::every);
 
 // Runs `action` (with the recording error hook installed) and returns the
 // text of the failure that it ends in, or "" when it returns.

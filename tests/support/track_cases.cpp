@@ -240,6 +240,22 @@ const std::vector<TraceCase> kTrackCases = {
      "off=30 t=0 text 1 0 \"\"\n"
      "off=30 t=0 track_end left=0\n"
      "off=30 done\n"},
+    // The longest head that an event read whole from a block takes: a delta
+    // time of four bytes, then a meta-event's status, type and a length of
+    // four bytes; a block that holds one byte less must be refilled within it.
+    {"LongestEventHead",
+     smf({hex("ff ff ff 7f  ff 01 80 80 80 01 61  ff ff ff 7f  ff 7f 80 80 80 02 01 02  00 90 3c 40"
+              "ff ff ff 7f  f0 80 80 80 02 43 f7  ff ff ff 7f  ff 01 80 80 80 00")}),
+     kEitherJoin,
+     "off=14 t=0 header 1 1 96\n"
+     "off=22 t=0 track_start left=48\n"
+     "off=33 t=268435455 text 1 1 \"a\"\n"
+     "off=45 t=536870910 sequencer 2 01 02\n"
+     "off=49 t=536870910 note_on 0 60 64\n"
+     "off=60 t=805306365 sysex 3 f0 43 f7\n"
+     "off=70 t=1073741820 text 1 0 \"\"\n"
+     "off=70 t=1073741820 track_end left=0\n"
+     "off=70 done\n"},
 };
 
 // Cases that need chunk lengths or chunks of their own.
