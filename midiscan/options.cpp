@@ -45,7 +45,7 @@ constexpr const char kUsage[] =
     "  -0, --null           the names in FILE are separated by NUL bytes\n"
     "      --output-dir=DIR  with --lyrics or --lrc, each file's lines into a file\n"
     "                       of its own: DIR/NAME.txt or .lrc, NAME the file's path\n"
-    "                       below its operand\n"
+    "                       below its folder operand, or its name as given\n"
     "      --force          let --output-dir replace files that are there\n"
     "      --strict         end running status at meta-events and sysex, and take\n"
     "                       tempo from the first track only (formats 0 and 1), as\n"

@@ -61,11 +61,15 @@ fs::path songFileName(const Input &input, const std::string &operand, bool opera
         why = "standard input has no name to write its lyrics under";
         return {};
     }
-    fs::path name = operandIsFolder ? input.path.lexically_relative(fs::path(operand)) : input.path.filename();
-    bool inside = !name.empty() && !name.has_root_name() && !name.has_root_directory();
-    for (const fs::path &part : name)
-        if (part == ".." || part == ".") inside = false;
-    if (!inside) {
+    // Below a folder operand, its path there; else the name as given.
+    const fs::path given = operandIsFolder ? input.path.lexically_relative(fs::path(operand)) : input.path;
+    bool inside = !given.empty() && !given.has_root_name() && !given.has_root_directory();
+    fs::path name;
+    for (const fs::path &part : given) {
+        if (part == "..") inside = false;
+        if (part != "." && !part.empty()) name /= part;
+    }
+    if (!inside || name.empty()) {
         why = "the name would leave the output folder";
         return {};
     }

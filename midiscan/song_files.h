@@ -17,9 +17,10 @@
 namespace scan {
 
 // The name of an input's file below the folder: its path below `operand`
-// when the operand is a folder, else its own name, its suffix replaced by
-// `suffix`. Empty, with `why` set, for a name that would leave the folder
-// (an absolute name, or one with a ".." or "." part) or for standard input.
+// when the operand is a folder, else its name as given (an operand's, or a
+// list's line), "." parts left out and its suffix replaced by `suffix`.
+// Empty, with `why` set, for a name that would leave the folder (an absolute
+// name, or one with a ".." part) or for standard input.
 std::filesystem::path songFileName(const Input &input, const std::string &operand, bool operandIsFolder,
                                    const char *suffix, std::string &why);
 

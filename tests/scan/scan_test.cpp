@@ -615,60 +615,75 @@ TEST(ScanTrackTest, TracksChosenInEveryMode) {
 }
 
 // --output-dir: a file per input with lyrics, named as the input below its
-// operand (a folder's files keep their folders, a file operand its own
-// name), none for an input without lyrics, nothing on standard output; an
-// existing file is kept and reported unless --force; standard input has no
-// name to write under; a folder that cannot be made is reported.
+// operand (a folder's files keep their folders, a file its name as given),
+// none for an input without lyrics, nothing on standard output; an existing
+// file is kept and reported unless --force; a name that would leave the
+// folder (absolute, or with a ".." part) and standard input are refused with
+// a message, and the scan goes on; a folder that cannot be made is reported.
 TEST(ScanOutputDirTest, AFilePerSong) {
     namespace fs = std::filesystem;
-    const std::string songs = scratchDir() + "/output-dir/songs";
+    const std::string here = scratchDir() + "/output-dir";
     const Bytes sung = file(1, 96, {text(0, 3, "Title"), text(0, 5, "la ") + text(96, 5, "/la")});
     writeScratchFile("output-dir/songs/sub/a.kar", str(sung));
     writeScratchFile("output-dir/songs/b.mid", str(file(1, 96, {text(0, 3, "no lyrics")})));
     const std::string single = writeScratchFile("output-dir/c.mid", str(sung));
-    const std::string out = scratchDir() + "/output-dir/out";
-    const fs::path a = fs::path(out) / "sub" / "a.lrc";
-    const fs::path c = fs::path(out) / "c.lrc";
+#if defined(_WIN32)
+    const std::string cd = "cd /d " + shellQuote(here) + " && ";
+#else
+    const std::string cd = "cd " + shellQuote(here) + " && ";
+#endif
+    const fs::path a = fs::path("out") / "sub" / "a.lrc";
+    const fs::path c = fs::path("out") / "c.lrc";
+    const auto inHere = [&](const fs::path &name) { return (fs::path(here) / name).string(); };
     const std::string lrc = "[ti:Title]\n[00:00.00]la\n[00:00.50]la\n";
 
-    const CommandResult first = runMidiscan({"--lrc", "--output-dir=" + out, songs, single});
+    const CommandResult first = runShell(cd + "MIDISCAN --lrc --output-dir=out songs ./c.mid");
     EXPECT_EQ("", first.out);
     EXPECT_EQ("", first.err);
     EXPECT_EQ(0, first.status);
-    EXPECT_EQ(lrc, readFile(a.string()));
-    EXPECT_EQ(lrc, readFile(c.string()));
+    EXPECT_EQ(lrc, readFile(inHere(a)));
+    EXPECT_EQ(lrc, readFile(inHere(c)));
     std::size_t written = 0;
-    for (const auto &entry : fs::recursive_directory_iterator(out)) written += entry.is_regular_file() ? 1u : 0u;
+    for (const auto &entry : fs::recursive_directory_iterator(inHere("out"))) written += entry.is_regular_file() ? 1u : 0u;
     EXPECT_EQ(2u, written);
 
     // Again: nothing replaced, each file reported.
     writeScratchFile("output-dir/out/c.lrc", "kept");
-    const CommandResult again = runMidiscan({"--lrc", "--output-dir", out, songs, single});
+    const CommandResult again = runShell(cd + "MIDISCAN --lrc --output-dir out songs c.mid");
     EXPECT_EQ("", again.out);
     EXPECT_EQ("midiscan: " + escaped(a.u8string()) + ": File exists" + kErrEnd + "midiscan: " +
                   escaped(c.u8string()) + ": File exists" + kErrEnd,
               again.err);
     EXPECT_EQ(2, again.status);
-    EXPECT_EQ("kept", readFile(c.string()));
-    const CommandResult forced = runMidiscan({"--lrc", "--force", "--output-dir", out, single});
+    EXPECT_EQ("kept", readFile(inHere(c)));
+    const CommandResult forced = runShell(cd + "MIDISCAN --lrc --force --output-dir out c.mid");
     EXPECT_EQ("", forced.err);
     EXPECT_EQ(0, forced.status);
-    EXPECT_EQ(lrc, readFile(c.string()));
+    EXPECT_EQ(lrc, readFile(inHere(c)));
 
-    // --lyrics writes .txt; standard input is refused, the others written.
-    const CommandResult plain = runMidiscan({"--lyrics", "--output-dir=" + out, "-", single}, single);
-    EXPECT_EQ("midiscan: -: standard input has no name to write its lyrics under" + std::string(kErrEnd), plain.err);
-    EXPECT_EQ(2, plain.status);
-    EXPECT_EQ("la\nla\n", readFile((fs::path(out) / "c.txt").string()));
+    // Names that would leave the folder, and standard input: refused, and
+    // the scan goes on (--lyrics writes .txt).
+    const std::string leaving = "songs/../c.mid";
+    const CommandResult refused = runShell(cd + "MIDISCAN --lyrics --output-dir=out " + shellQuote(single) + " " +
+                                           shellQuote(leaving) + " - c.mid < c.mid");
+    const std::string why = ": the name would leave the output folder" + std::string(kErrEnd);
+    EXPECT_EQ("midiscan: " + escaped(single) + why + "midiscan: " + leaving + why +
+                  "midiscan: -: standard input has no name to write its lyrics under" + kErrEnd,
+              refused.err);
+    EXPECT_EQ(2, refused.status);
+    EXPECT_EQ("la\nla\n", readFile(inHere(fs::path("out") / "c.txt")));
+    written = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(here)) written += entry.is_regular_file() ? 1u : 0u;
+    EXPECT_EQ(6u, written);  // three inputs, two LRC files, one text file
 
     // A folder that cannot be made (a file stands there).
     const std::string blocked = writeScratchFile("output-dir/blocked", "a file");
-    const CommandResult cannot = runMidiscan({"--lrc", "--output-dir=" + blocked + "/x", single});
+    const CommandResult cannot = runShell(cd + "MIDISCAN --lrc --output-dir=blocked/x c.mid");
     EXPECT_NE(std::string::npos, cannot.err.find("c.lrc: ")) << cannot.err;
     EXPECT_EQ(2, cannot.status);
 
     // Only with --lyrics or --lrc; --force only with it.
-    EXPECT_EQ(2, runMidiscan({"--output-dir=" + out, single}).status);
+    EXPECT_EQ(2, runMidiscan({"--output-dir=out", single}).status);
     EXPECT_EQ(2, runMidiscan({"--lrc", "--force", single}).status);
 }
 
