@@ -25,6 +25,10 @@ struct CommandLine {
     bool malformedOk = false;         // --malformed-ok
     std::string label = "-";          // --label: standard input's name
     enum class Progress { Auto, On, Off } progress = Progress::Auto;
+    // --output-dir: each input's lyrics in a file of its own below it;
+    // --force: replacing files that are there.
+    std::string outputDir;
+    bool force = false;
 };
 
 // The exit status of a run that ends at the options: 0 after --help or
@@ -40,5 +44,8 @@ Parsed parseCommandLine(int argc, char **argv);
 // The meta type that a --type item names (a name, or 1-15 in decimal or 0x
 // hex), or 0 for none.
 int parseType(const std::string &item);
+
+// The track that a --track item names (0 to 65535, in decimal), or -1.
+long parseTrack(const std::string &item);
 
 }  // namespace scan
