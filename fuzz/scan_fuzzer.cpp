@@ -4,9 +4,10 @@
 // file into the next, a failed read included); every TSV record one line of
 // six fields (seven with --hex); every JSON line a JSON object, valid UTF-8;
 // all output valid UTF-8; --lyrics and --lrc reading every file that the
-// record modes read; --lrc's lines those of --lyrics, each with its time
-// before it or none, after a [ti:] line or none; and --summary one record of
-// nine fields whose status is the outcome.
+// record modes read; --lrc's lines those of --lyrics (brackets in their
+// full-width forms), each with its time before it or none, after a [ti:] and
+// an [ar:] line or none; and --summary one record of eleven fields whose
+// status is the outcome.
 #include "records/formatted_sink.h"
 #include "scanner.h"
 #include "utf8.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,7 +160,7 @@ void checkLines(const Mode &mode, const std::string &out) {
         if (mode.format == scan::ScanSettings::Format::Tsv) {
             std::size_t tabs = 0;
             for (char c : line) tabs += c == '\t';
-            require(tabs == (mode.summary ? 8u : mode.hex ? 6u : 5u));
+            require(tabs == (mode.summary ? 10u : mode.hex ? 6u : 5u));
             require(line.find('\r') == std::string_view::npos);
         } else if (mode.format == scan::ScanSettings::Format::Json) {
             require(JsonCheck(line).object());
@@ -190,20 +192,44 @@ bool isTime(std::string_view stamp, char open, char close) {
     return true;
 }
 
+// An LRC line with the full-width brackets it writes for the text's own.
+std::string narrowed(std::string_view line) {
+    static constexpr std::pair<std::string_view, char> kWide[] = {
+        {"\xEF\xBC\xBB", '['}, {"\xEF\xBC\xBD", ']'}, {"\xEF\xBC\x9C", '<'}, {"\xEF\xBC\x9E", '>'}};
+    std::string out;
+    for (std::size_t i = 0; i < line.size();) {
+        bool wide = false;
+        for (const auto &[form, ascii] : kWide) {
+            if (line.substr(i, form.size()) != form) continue;
+            out += ascii;
+            i += form.size();
+            wide = true;
+            break;
+        }
+        if (!wide) out += line[i++];
+    }
+    return out;
+}
+
 // --lrc's lines against --lyrics's for the same input.
 void checkLrc(const std::string &lrc, const std::string &lyrics) {
     std::vector<std::string_view> timed = linesOf(lrc);
     const std::vector<std::string_view> plain = linesOf(lyrics);
-    if (timed.size() == plain.size() + 1) {
-        require(timed.front().substr(0, 4) == "[ti:" && timed.front().back() == ']');
-        timed.erase(timed.begin());
+    for (const char *tag : {"[ti:", "[ar:"}) {
+        if (timed.size() > plain.size() && timed.front().substr(0, 4) == tag) {
+            require(timed.front().back() == ']');
+            timed.erase(timed.begin());
+        }
     }
     require(timed.size() == plain.size());
     for (std::size_t i = 0; i < plain.size(); ++i) {
-        const std::string_view have = timed[i], want = plain[i];
+        // A text's own full-width brackets read as the LRC's do.
+        const std::string have = narrowed(timed[i]);
+        const std::string wanted = narrowed(plain[i]);
+        const std::string_view want = wanted;
         if (have == want) continue;
-        require(have.size() > want.size() && have.substr(have.size() - want.size()) == want &&
-                isTime(have.substr(0, have.size() - want.size()), '[', ']'));
+        require(have.size() > want.size() && std::string_view(have).substr(have.size() - want.size()) == want &&
+                isTime(std::string_view(have).substr(0, have.size() - want.size()), '[', ']'));
     }
 }
 

@@ -30,6 +30,24 @@ bool InputRunner::fail(const std::string &label, const std::string &reason, bool
     return true;
 }
 
+bool InputRunner::nameSong(const Input &input, const std::string &member, const std::string &label) {
+    if (songs_ == nullptr) return true;
+    std::string why;
+    songs_->next(songFileName(input, member, suffix_, why));
+    if (why.empty()) return true;
+    report_(label, why);
+    status_ = std::max(status_, kTrouble);
+    return false;
+}
+
+void InputRunner::writeSong() {
+    if (songs_ == nullptr) return;
+    if (const std::string why = songs_->finish(); !why.empty()) {
+        report_(songs_->written().u8string(), why);
+        status_ = std::max(status_, kTrouble);
+    }
+}
+
 bool InputRunner::outcome(Outcome outcome, bool member) {
     ++files_;
     if (afterFile) afterFile();
@@ -56,10 +74,15 @@ bool InputRunner::run(const Input &input, bool recorded, bool titled, int opened
         return fail(input.label, std::strerror(error), true, kTrouble);
     }
     if (input.archive && input.kind == Input::Kind::File) return scanArchive(input, file_.release(), titled);
+    if (!nameSong(input, {}, input.label)) {
+        in->close();
+        return true;
+    }
     const Outcome result = scanner_.scan(*in, input.label, titled);
     bytes_ += in->bytesRead();
     done_ += in->bytesRead();
     in->close();
+    writeSong();
     return outcome(result, false);
 }
 
@@ -88,11 +111,13 @@ bool InputRunner::scanArchive(const Input &input, int fd, bool titled) {
         label += archive.name();
         if (!inShare((input.key.empty() ? input.label : input.key) + '/' + archive.name(), shardIndex_, shardCount_))
             continue;
+        if (!nameSong(input, archive.name(), label)) continue;
         member.openSource(archive.data());
         const Outcome result = scanner_.scan(member, label, titled);
         bytes_ += member.bytesRead();
         advance();
         member.close();
+        writeSong();
         if (!outcome(result, true)) return false;
         if (!archive.finish() &&
             !fail(label, archive.message(), true, kMalformed, FileSummary::Status::Malformed))

@@ -7,6 +7,7 @@
 #include "input/walk.h"
 #include "records/output.h"
 #include "scanner.h"
+#include "song_files.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,8 +40,19 @@ public:
     // Called after each file or member is read (a worker of -j sends on
     // what an archive's members have given so far).
     std::function<void()> afterFile;
+    // --output-dir: each file's or member's lyrics written by `songs`, to
+    // its name with `suffix`; the scanner writes into `songs`.
+    void writeSongs(SongFileSink &songs, const char *suffix) {
+        songs_ = &songs;
+        suffix_ = suffix;
+    }
 
 private:
+    // Names the song file of `input` (its `member`); false, reported, for a
+    // name that is refused.
+    bool nameSong(const Input &input, const std::string &member, const std::string &label);
+    // Writes the song file just read, reporting a failure.
+    void writeSong();
     bool fail(const std::string &label, const std::string &reason, bool recorded, int status,
               FileSummary::Status summary = FileSummary::Status::Unreadable);
     bool scanArchive(const Input &input, int fd, bool titled);
@@ -56,6 +68,8 @@ private:
     std::uint64_t bytes_ = 0;
     std::uint64_t done_ = 0;
     InputFile file_;
+    SongFileSink *songs_ = nullptr;
+    const char *suffix_ = "";
     // Standard input has an input of its own, so that what one use of it
     // leaves is there for the next.
     InputFile standardInput_;

@@ -26,6 +26,14 @@ bool Inputs::next(Input &input, bool &recorded, bool &titled) {
         // an archive, or a second input.
         if (first_) {
             first_ = false;
+#if !defined(_WIN32)
+            // The look ahead may walk out of this input's folder, whose
+            // descriptor then closes: the input is opened by its whole path.
+            if (input.kind == Input::Kind::File && input.dirFd != kCurrentFolder) {
+                input.path = std::filesystem::path(input.label);
+                input.dirFd = kCurrentFolder;
+            }
+#endif
             titled_ = input.archive || fetch();
         }
         titled = titled_;

@@ -8,6 +8,7 @@
 #include "progress.h"
 #include "records/formatted_sink.h"
 #include "scanner.h"
+#include "song_files.h"
 #include "workers.h"
 
 #include <cstdint>
@@ -64,16 +65,20 @@ int runAlone(const scan::CommandLine &line, scan::InputSequence &sequence, std::
     beforeListRead = [&out] { out.flush(); };
     scan::FormattedSink sink(out, line.settings.format == scan::ScanSettings::Format::Json, line.settings.hex,
                              line.settings.header);
-    scan::Scanner scanner(line.settings, sink, report);
+    scan::SongFileSink songs(std::filesystem::path(line.outputDir), line.force);
+    const bool toFiles = !line.outputDir.empty();
+    scan::Scanner scanner(line.settings, toFiles ? static_cast<scan::Sink &>(songs) : sink, report);
     scanner.begin();
     scan::InputRunner runner(scanner, out, report, line.shardIndex, line.shardCount);
+    if (toFiles)
+        runner.writeSongs(songs, line.settings.format == scan::ScanSettings::Format::Lrc ? ".lrc" : ".txt");
     runner.afterFile = [&] { progress.update(runner.files(), runner.bytes(), runner.done()); };
     scan::Inputs inputs(sequence, line);
     scan::Input input;
     bool recorded = true;
     bool titled = false;
     while (inputs.next(input, recorded, titled))
-        if (!runner.run(input, recorded, titled)) break;
+        if (!runner.run(input, recorded, titled && !toFiles)) break;
     beforeListRead = nullptr;
     progress.clear();
     if (!out.flush()) {
@@ -115,7 +120,8 @@ int main(int argc, char **argv) {
                        (line.progress == scan::CommandLine::Progress::Auto && scan::errorIsTerminal());
     scan::Progress progress(shown, shown ? knownTotal(line, operands) : 0);
     const unsigned jobs = line.jobs != 0 ? line.jobs : defaultJobs(line, operands);
-    if (jobs > 1 && scan::workersAvailable())
+    // --output-dir writes its files from this process alone.
+    if (jobs > 1 && scan::workersAvailable() && line.outputDir.empty())
         return scan::runWithWorkers(line, sequence, jobs, beforeListRead, progress);
     return runAlone(line, sequence, beforeListRead, progress);
 }

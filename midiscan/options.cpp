@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +27,8 @@ constexpr const char kUsage[] =
     "  -t, --type=LIST      only these types: names or numbers 1-15, comma-separated\n"
     "                       (text copyright track_name instrument lyric marker\n"
     "                       cue_point program_name device_name meta_0a..meta_0f)\n"
+    "      --track=LIST     only the texts of these tracks (numbers from 0, comma-\n"
+    "                       separated); with --lyrics and --lrc, the part sung\n"
     "  -e, --encoding=NAME  character set of the texts (default auto: UTF-8 if\n"
     "                       valid, else the set that reads best, per file;\n"
     "                       auto:SET,... prefers those sets); e.g. latin1, cp1251\n"
@@ -38,12 +39,19 @@ constexpr const char kUsage[] =
     "      --lrc[=words]    the lyrics as LRC, with each line's time (and with\n"
     "                       words, each syllable's)\n"
     "      --summary        one record per file instead: is it readable, its header,\n"
-    "                       length, texts, their set, and why it failed\n"
+    "                       length, texts, their set, title, lyric lines, and why\n"
+    "                       it failed\n"
     "      --files-from=FILE  read the names of further inputs from FILE (- for\n"
     "                       standard input), one per line, after the operands\n"
     "  -0, --null           the names in FILE are separated by NUL bytes\n"
-    "      --strict         end running status at meta-events and sysex, as the\n"
-    "                       file format has it (default: go on, as players do)\n"
+    "      --strict         end running status at meta-events and sysex, and take\n"
+    "                       tempo from the first track only (formats 0 and 1), as\n"
+    "                       the file format has it (default: as players do)\n"
+    "      --output-dir=DIR  with --lyrics or --lrc, each file's lines into a file\n"
+    "                       of its own: DIR/NAME.txt or .lrc, NAME the file's path\n"
+    "                       below its folder operand, or its name as given (an\n"
+    "                       archive's member: DIR/ARCHIVE/MEMBER); one process\n"
+    "      --force          let --output-dir replace files that are there\n"
     "  -j, --jobs=N         read with N worker processes (default: the number of\n"
     "                       CPUs when a folder, a list or more than one operand is\n"
     "                       given, else 1); the output is the same, in order\n"
@@ -59,14 +67,14 @@ constexpr const char kUsage[] =
     "      --version        show the version and exit\n"
     "\n"
     "TSV columns: file track tick seconds type text [hex]; with --summary,\n"
-    "file status format tracks division seconds texts encoding message.\n"
+    "file status format tracks division seconds texts encoding title lyrics message.\n"
     "Exit status: 0 if all went well, 1 if a file is malformed (or an archive\n"
     "damaged), 2 if an input could not be read, an option is wrong or output\n"
     "failed.\n";
 
 enum LongOnly {
-    kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary,
-    kShard, kMalformedOk, kLabel, kProgress, kNoProgress
+    kJson = 256, kHex, kHeader, kLyrics, kLrc, kHelp, kVersion, kFilesFrom, kStrict, kSummary, kTrack,
+    kOutputDir, kForce, kShard, kMalformedOk, kLabel, kProgress, kNoProgress
 };
 
 constexpr option kOptions[] = {
@@ -81,11 +89,30 @@ constexpr option kOptions[] = {
     {"jobs", required_argument, nullptr, 'j'},   {"shard", required_argument, nullptr, kShard},
     {"malformed-ok", no_argument, nullptr, kMalformedOk}, {"label", required_argument, nullptr, kLabel},
     {"progress", no_argument, nullptr, kProgress}, {"no-progress", no_argument, nullptr, kNoProgress},
+    {"track", required_argument, nullptr, kTrack},
+    {"output-dir", required_argument, nullptr, kOutputDir},
+    {"force", no_argument, nullptr, kForce},
     {nullptr, 0, nullptr, 0},
 };
 
 // A piece of the command line in a message, escaped as a TSV field.
 std::string inQuotes(std::string_view text) { return "'" + tsvField(text) + "'"; }
+
+// The items of a comma-separated option argument, each handed to `take`,
+// which says whether it names something; an empty list or item, or one not
+// taken, is a usage error (its message, or empty for none).
+template <typename Take>
+std::string parseList(const char *option, const char *what, std::string_view list, Take take) {
+    if (list.empty()) return std::string("no ") + what + " given to " + option;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item(list.substr(start, comma - start));
+        if (item.empty()) return std::string("empty item in ") + option + " " + inQuotes(list);
+        if (!take(item)) return std::string("unknown ") + what + " " + inQuotes(item);
+        if (comma == list.size()) return {};
+        start = comma + 1;
+    }
+}
 
 Parsed usageError(const std::string &message) {
     if (!message.empty()) std::fprintf(stderr, "midiscan: %s\n", message.c_str());
@@ -110,6 +137,14 @@ bool parseCount(std::string_view text, unsigned most, unsigned &value) {
 
 }  // namespace
 
+long parseTrack(const std::string &item) {
+    if (item.empty() || item.size() > 5) return -1;
+    for (char c : item)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+    const long value = std::strtol(item.c_str(), nullptr, 10);
+    return value <= 65535 ? value : -1;
+}
+
 Parsed parseCommandLine(int argc, char **argv) {
     Parsed parsed;
     ScanSettings &settings = parsed.line.settings;
@@ -127,19 +162,24 @@ Parsed parseCommandLine(int argc, char **argv) {
         case 't': {
             if (!typesGiven) settings.types.fill(false);
             typesGiven = true;
-            const std::string_view list(optarg);
-            if (list.empty()) return usageError("no type given to --type");
-            // Every item counts, an empty one first or last as well.
-            for (std::size_t start = 0;;) {
-                const std::size_t comma = std::min(list.find(',', start), list.size());
-                const std::string item(list.substr(start, comma - start));
-                if (item.empty()) return usageError("empty item in --type " + inQuotes(list));
+            const std::string error = parseList("--type", "type", optarg, [&](const std::string &item) {
                 const int type = parseType(item);
-                if (type == 0) return usageError("unknown type " + inQuotes(item));
-                settings.types[static_cast<std::size_t>(type)] = true;
-                if (comma == list.size()) break;
-                start = comma + 1;
-            }
+                if (type != 0) settings.types[static_cast<std::size_t>(type)] = true;
+                return type != 0;
+            });
+            if (!error.empty()) return usageError(error);
+            break;
+        }
+        case kTrack: {
+            const std::string error = parseList("--track", "track", optarg, [&](const std::string &item) {
+                const long track = parseTrack(item);
+                if (track < 0) return false;
+                const auto index = static_cast<std::size_t>(track);
+                if (settings.tracks.size() <= index) settings.tracks.resize(index + 1, false);
+                settings.tracks[index] = true;
+                return true;
+            });
+            if (!error.empty()) return usageError(error);
             break;
         }
         case 'e': settings.encoding = optarg; break;
@@ -162,6 +202,11 @@ Parsed parseCommandLine(int argc, char **argv) {
         case kFilesFrom: parsed.line.lists.emplace_back(optarg); break;
         case '0': parsed.line.nulSeparated = true; break;
         case kStrict: settings.strict = true; break;
+        case kOutputDir:
+            if (*optarg == '\0') return usageError("no folder given to --output-dir");
+            parsed.line.outputDir = optarg;
+            break;
+        case kForce: parsed.line.force = true; break;
         case kSummary: settings.summary = true; break;
         case 'j':
             if (!parseCount(optarg, 1024, parsed.line.jobs) || parsed.line.jobs == 0)
@@ -216,22 +261,31 @@ Parsed parseCommandLine(int argc, char **argv) {
         return usageError("--summary takes no --lyrics or --hex");
     if (lyricsGiven && (jsonGiven || settings.hex || settings.header || typesGiven))
         return usageError("--lyrics takes no --json, --hex, --header or --type");
+    const bool sung = settings.format == ScanSettings::Format::Lyrics || settings.format == ScanSettings::Format::Lrc;
+    if (!parsed.line.outputDir.empty() && !sung) return usageError("--output-dir goes with --lyrics or --lrc");
+    if (parsed.line.force && parsed.line.outputDir.empty()) return usageError("--force goes with --output-dir");
     if (settings.format == ScanSettings::Format::Json && settings.header)
         return usageError("--header is for the tab-separated output, not --json");
-    // auto:SET,SET... names the sets that auto prefers.
-    std::vector<std::string> named;
+    // auto:SET,SET... names the sets that auto prefers. An empty name, or an
+    // empty item of the list, is refused as --type refuses one.
+    const auto opens = [](const std::string &name) {
+        TextDecoder decoder;
+        return decoder.open(name);
+    };
+    if (settings.encoding.empty()) return usageError("no encoding given to --encoding");
     if (settings.encoding.compare(0, 5, "auto:") == 0) {
-        std::stringstream list(settings.encoding.substr(5));
-        for (std::string item; std::getline(list, item, ',');) named.push_back(item);
-        if (named.empty()) return usageError("no set given after 'auto:'");
+        const std::string list = settings.encoding.substr(5);
+        if (list.empty()) return usageError("no set given after 'auto:'");
+        std::vector<std::string> named;
+        const std::string error = parseList("--encoding", "encoding", list, [&](const std::string &item) {
+            named.push_back(item);
+            return opens(item);
+        });
+        if (!error.empty()) return usageError(error);
         settings.preferred = named;
         settings.encoding = "auto";
-    } else if (settings.encoding != "auto") {
-        named.push_back(settings.encoding);
-    }
-    for (const std::string &name : named) {
-        TextDecoder decoder;
-        if (!decoder.open(name)) return usageError("unknown encoding " + inQuotes(name));
+    } else if (settings.encoding != "auto" && !opens(settings.encoding)) {
+        return usageError("unknown encoding " + inQuotes(settings.encoding));
     }
     for (int i = optind; i < argc; ++i) parsed.line.operands.emplace_back(argv[i]);
     const std::vector<std::string> &lists = parsed.line.lists;

@@ -25,6 +25,10 @@ struct CommandLine {
     bool malformedOk = false;         // --malformed-ok
     std::string label = "-";          // --label: standard input's name
     enum class Progress { Auto, On, Off } progress = Progress::Auto;
+    // --output-dir: each input's lyrics in a file of its own below it;
+    // --force: replacing files that are there.
+    std::string outputDir;
+    bool force = false;
 };
 
 // The exit status of a run that ends at the options: 0 after --help or
@@ -36,5 +40,8 @@ struct Parsed {
 };
 
 Parsed parseCommandLine(int argc, char **argv);
+
+// The track that a --track item names (0 to 65535, in decimal), or -1.
+long parseTrack(const std::string &item);
 
 }  // namespace scan

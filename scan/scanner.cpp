@@ -20,31 +20,29 @@ struct ReadFailure {
     std::string message;  // copied: the reader's text lives only during the call
 };
 
-// Standard output took no more bytes: the scan of the file stops at once.
-struct OutputStopped {};
-
 // The scanner whose input is being read: the hooks have no context argument.
 Scanner *g_active = nullptr;
 
 void hookError(const char *message) { throw ReadFailure{message}; }
+
+// The reader's message for an input with no header tag where it was looked
+// for (the first 64 KiB), put as what it tells a user: the input is no MIDI
+// file. Every other message as the reader gives it.
+std::string notMidiSaid(const std::string &message) {
+    if (message == "EOF while expecting MThd") return "not a MIDI file (no MThd header in its first 64 KiB)";
+    return message;
+}
 
 std::size_t hookBlock(const unsigned char **block) { return g_active->nextBlock(block); }
 void hookHeader(int format, int trackCount, int division) { g_active->onHeader(format, trackCount, division); }
 void hookTrackStart() { g_active->onTrackStart(); }
 void hookTrackEnd() { g_active->onTrackEnd(); }
 void hookTempo(int microsecondsPerQuarter) { g_active->onTempo(microsecondsPerQuarter); }
+void hookNoteOn(int channel, int key, int velocity) { g_active->onNote(channel, key, velocity, true); }
+void hookNoteOff(int channel, int key, int velocity) { g_active->onNote(channel, key, velocity, false); }
 void hookText(int type, int length, const unsigned char *data) { g_active->onText(type, length, data); }
 void hookCountText(int type, int length, const unsigned char *data) {
     g_active->countText(type, length, data);
-}
-
-// Both times at one tick rate (a file's times share their denominator): is
-// `a` after `b`?
-bool later(const EventTime &a, const EventTime &b) {
-    if (a.kind == EventTime::Kind::Exact && b.kind == EventTime::Kind::Exact &&
-        a.denominator == b.denominator)
-        return a.numerator > b.numerator;
-    return a.seconds() > b.seconds();
 }
 
 }  // namespace
@@ -55,11 +53,14 @@ Scanner::Scanner(const ScanSettings &settings, Sink &sink, Report report)
       report_(std::move(report)),
       auto_(settings.preferred),
       // A summary writes no events: none are held for their records.
-      holding_(!settings.summary && (settings.encoding == "auto" || writesLyrics())),
+      holding_(!settings.summary),
       autoEncoding_(settings.encoding == "auto") {
-    if (settings.format == ScanSettings::Format::Lrc)
+    if (settings.format == ScanSettings::Format::Lrc) {
         lyricsStyle_.times = settings.lrcWords ? LyricsStyle::Times::Syllables : LyricsStyle::Times::Lines;
+        lyricsStyle_.notes = &notes_;
+    }
     lyricsStyle_.tempo = &tempo_;
+    lyricsStyle_.tracks = &settings_.tracks;
     // A file's title goes out only once it has a line to show.
     lyricsStyle_.heading = [this] {
         if (file_.title.empty()) return;
@@ -92,6 +93,11 @@ void Scanner::installHooks() const {
     // not, and their text hook stays free of the summary's work.
     Mf_onText = settings_.summary ? hookCountText : hookText;
     Mf_onTrackEnd = settings_.summary ? hookTrackEnd : nullptr;
+    // Only LRC times its verse breaks by the notes' ends.
+    if (lyricsStyle_.notes != nullptr) {
+        Mf_onNoteOn = hookNoteOn;
+        Mf_onNoteOff = hookNoteOff;
+    }
     // Wrapped files (RIFF .rmi and the like) read as they stand.
     Mf_skipLeading = 1;
     Mf_joinSysex = 0;
@@ -147,7 +153,7 @@ std::size_t Scanner::hand(const unsigned char **block) {
 std::int64_t Scanner::now() { return Mf_currentTime64; }
 
 void Scanner::onHeader(int format, int trackCount, int division) {
-    tempo_.start(format, division);
+    tempo_.start(format, division, settings_.strict);
     file_.summary.headerRead = true;
     file_.summary.format = format;
     file_.summary.tracks = trackCount;
@@ -158,14 +164,22 @@ void Scanner::onTrackStart() {
     file_.track = file_.inTrack ? file_.track + 1 : 0;
     file_.inTrack = true;
     file_.trackLatest = std::numeric_limits<std::int64_t>::min();
+    notes_.startTrack(file_.track);
 }
 
 void Scanner::onTrackEnd() { noteLatest(now()); }
 
 void Scanner::noteLatest(std::int64_t tick) {
-    const EventTime time = tempo_.at(file_.track, std::max(tick, file_.trackLatest));
-    if (time.defined() && (!file_.summary.latest.defined() || later(time, file_.summary.latest)))
-        file_.summary.latest = time;
+    // Timed once the file's every tempo event is known.
+    file_.trackEnds.emplace_back(file_.track, std::max(tick, file_.trackLatest));
+}
+
+void Scanner::timeLatest() {
+    for (const auto &[track, tick] : file_.trackEnds) {
+        const EventTime time = tempo_.at(track, tick);
+        if (time.defined() && (!file_.summary.latest.defined() || isLater(time, file_.summary.latest)))
+            file_.summary.latest = time;
+    }
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
@@ -174,60 +188,62 @@ void Scanner::onTempo(int microsecondsPerQuarter) {
     tempo_.addTempo(file_.track, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
 }
 
-void Scanner::onText(int type, int length, const unsigned char *data) {
-    const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
-    if (file_.holding) {
-        hold(event);
-        return;
+void Scanner::onNote(int channel, int key, int velocity, bool on) {
+    if (on && velocity > 0) {
+        notes_.noteOn(channel, key, now());
+    } else {
+        notes_.noteOff(channel, key, now());
     }
-    if (!settings_.types[static_cast<std::size_t>(type & 0x0F)]) return;
-    sink_.text(event, tempo_.at(event.track, event.tick), *file_.chosen);
-    if (sink_.failed()) throw OutputStopped{};
+}
+
+void Scanner::onText(int type, int length, const unsigned char *data) {
+    if (lyricsStyle_.notes != nullptr && (type == 0x01 || type == 0x05))
+        notes_.text(data, length > 0 ? static_cast<std::size_t>(length) : 0);
+    hold({file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0});
 }
 
 void Scanner::countText(int type, int length, const unsigned char *data) {
     const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
     file_.trackLatest = std::max(file_.trackLatest, event.tick);
-    const bool listed = settings_.types[static_cast<std::size_t>(type & 0x0F)];
+    const bool listed = settings_.types[static_cast<std::size_t>(type & 0x0F)] && settings_.trackChosen(file_.track);
     file_.summary.texts += listed ? 1 : 0;
     const bool ascii = isAscii(event.data, event.length);
     if (listed && !ascii) file_.highBytes = true;
+    title_.see(event);
+    // The texts that lyrics are sung in are held for the count of lines.
+    const bool sung = type == 0x01 || type == 0x05;
     // auto chooses from every text, listed or not, as for the records: each
     // is admitted to its sample, and the ones above ASCII, the only ones it
     // weighs, are held until it settles.
-    if (!autoEncoding_ || auto_.settled()) return;
+    if (!autoEncoding_ || auto_.settled()) {
+        if (sung) held_.add(event);
+        return;
+    }
     if (auto_.admit(event)) {
-        if (!ascii) held_.add(event);
+        if (!ascii || sung) held_.add(event);
         return;
     }
     file_.chosen = &auto_.settle(held_, &event);
-    held_.clear();
+    if (sung) held_.add(event);
 }
 
-// Out of line: the path of a text written at once then saves fewer registers.
-[[gnu::noinline]] void Scanner::hold(const TextEvent &event) {
-    if (!autoEncoding_ || auto_.settled() || auto_.admit(event)) {
-        held_.add(event);
-        return;
+void Scanner::hold(const TextEvent &event) {
+    // `auto` weighs its sample only: past it, the set is settled on the
+    // texts so far and this one.
+    if (autoEncoding_ && !auto_.settled() && !auto_.admit(event)) {
+        file_.chosen = &auto_.settle(held_, &event);
+        file_.sampleEnd = file_.heldCount;
     }
-    // The held texts would pass auto's sample: the set is settled on them
-    // and this one, and the rest of the file is written as it is read
-    // (--lyrics and --lrc hold on for their own sake).
-    file_.chosen = &auto_.settle(held_, &event);
-    if (writesLyrics()) {
-        held_.add(event);
-        return;
-    }
-    writeHeld();
-    held_.clear();
-    file_.holding = false;
-    write(event);
-    if (sink_.failed()) throw OutputStopped{};
+    held_.add(event);
+    ++file_.heldCount;
 }
 
-void Scanner::write(const TextEvent &event) {
-    if (!settings_.types[static_cast<std::size_t>(event.type & 0x0F)]) return;
-    sink_.text(event, tempo_.at(event.track, event.tick), *file_.chosen);
+void Scanner::write(const TextEvent &event, bool pastSample) {
+    if (!settings_.types[static_cast<std::size_t>(event.type & 0x0F)] || !settings_.trackChosen(event.track)) return;
+    // A text past auto's sample that the set chosen cannot read is read in
+    // the set that reads it best, and its record names that set.
+    TextDecoder &decoder = pastSample ? auto_.readerOf(event) : *file_.chosen;
+    sink_.text(event, tempo_.at(event.track, event.tick), decoder);
 }
 
 void Scanner::writeHeld() {
@@ -236,7 +252,8 @@ void Scanner::writeHeld() {
         writeLyrics(held_, *file_.chosen, lyricsStyle_, sink_.lyrics());
         return;
     }
-    held_.forEach([&](const TextEvent &event) { write(event); });
+    std::size_t index = 0;
+    held_.forEach([&](const TextEvent &event) { write(event, autoEncoding_ && index++ >= file_.sampleEnd); });
 }
 
 Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
@@ -247,7 +264,6 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     file_.window = in.unread();
     // The header tag is looked for only so far: see header_search.h.
     file_.headerSearch.start(file_.window);
-    file_.holding = holding_;
     file_.chosen = &decoder_;
     file_.summary.opened = true;
     if (titled) {
@@ -257,6 +273,8 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     }
     auto_.startFile();
     held_.clear();
+    notes_.clear();
+    title_.clear();
     tempo_.start(0, 0);
     sink_.startFile(label);
 
@@ -264,17 +282,19 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     try {
         mf_readFile();
     } catch (const ReadFailure &read) {
-        failure = read.message;
+        failure = notMidiSaid(read.message);
         // As far as it was read: the time at the fault.
         if (settings_.summary && file_.inTrack) noteLatest(now());
-    } catch (const OutputStopped &) {
     }
-    if (file_.holding && !sink_.failed()) writeHeld();
+    if (holding_) writeHeld();
     // The set of the listed texts, named as their records name it: seven-bit
     // texts are ASCII in any set that reads them as themselves; no texts,
     // no set.
     if (settings_.summary) {
+        timeLatest();
         if (autoEncoding_) file_.chosen = &auto_.settle(held_);
+        file_.summary.title = title_.title(*file_.chosen);
+        file_.summary.lyricLines = countLyricLines(held_, *file_.chosen, settings_.tracks);
         file_.summary.encoding = file_.summary.texts == 0                             ? std::string()
                                  : file_.highBytes || !file_.chosen->keepsAscii() ? file_.chosen->name()
                                                                                   : std::string("ASCII");

@@ -6,6 +6,7 @@
 #include "decode/auto_encoding.h"
 #include "decode/text_decoder.h"
 #include "events/held_events.h"
+#include "events/note_spans.h"
 #include "input/header_search.h"
 #include "input/input_file.h"
 #include "records/file_summary.h"
@@ -14,10 +15,13 @@
 #include "settings.h"
 #include "time/tempo_map.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace scan {
 
@@ -64,6 +68,8 @@ public:
     void onTrackStart();
     void onTrackEnd();
     void onTempo(int microsecondsPerQuarter);
+    // --lrc: the notes, for the times of verse breaks.
+    void onNote(int channel, int key, int velocity, bool on);
     void onText(int type, int length, const unsigned char *data);
     // --summary's text hook: counts the text and learns its set.
     void countText(int type, int length, const unsigned char *data);
@@ -84,7 +90,6 @@ private:
         int readError = 0;
         bool inTrack = false;
         std::uint32_t track = 0;
-        bool holding = false;  // its events are held still
         TextDecoder *chosen = nullptr;  // its set, once it is known
         std::string title;  // its ==> label <== line, when titled
         // --summary: the facts so far.
@@ -93,6 +98,12 @@ private:
         // The current track's latest tick of a text or tempo event: a delta
         // time that reads as negative can put it after the track's end.
         std::int64_t trackLatest = 0;
+        // The texts held, and how many of them auto settled on (all: none
+        // past the sample).
+        std::size_t heldCount = 0;
+        std::size_t sampleEnd = SIZE_MAX;
+        // --summary: each track's latest tick, timed at the file's end.
+        std::vector<std::pair<std::uint32_t, std::int64_t>> trackEnds;
     };
 
     void installHooks() const;
@@ -103,11 +114,14 @@ private:
     void writeHeld();
     // A text of a file whose events are held still.
     void hold(const TextEvent &event);
-    void write(const TextEvent &event);
+    // `pastSample`: the text came after the texts that auto settled on.
+    void write(const TextEvent &event, bool pastSample);
     // Hands the reader the window as the next block.
     std::size_t hand(const unsigned char **block);
     // The time of the current track at `tick`, kept when it is the latest.
     void noteLatest(std::int64_t tick);
+    // --summary's seconds: the latest of the tracks' latest times.
+    void timeLatest();
     void writeSummary(std::string_view label, FileSummary::Status status, std::string_view message);
 
     ScanSettings settings_;
@@ -115,13 +129,17 @@ private:
     Report report_;
     TextDecoder decoder_;  // an explicit set's
     AutoEncoding auto_;
-    bool holding_;  // the run holds each file's events (auto, --lyrics, --lrc)
+    // The run holds each file's texts to its end (all but --summary): a
+    // text's time depends on tempo events of every track, read after it.
+    bool holding_;
     bool autoEncoding_;
     bool titledBefore_ = false;
     LyricsStyle lyricsStyle_;  // its heading writes the file's title
     // Kept from one input to the next for their room; cleared for each.
     TempoMap tempo_;
     HeldEvents held_;
+    NoteSpans notes_;
+    SongTitle title_;  // --summary's
     FileState file_;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct ScanSettings {
     bool header = false;
     bool summary = false;  // one record per input instead of its events
     std::array<bool, 16> types{};  // by meta type; index 0 unused
+    // --track: the tracks whose texts count, by index from 0; empty: all.
+    // With --lyrics and --lrc, the tracks that are sung.
+    std::vector<bool> tracks;
+    bool trackChosen(std::uint32_t track) const { return tracks.empty() || (track < tracks.size() && tracks[track]); }
     std::string encoding = "auto";
     // With "auto": the sets it prefers, from `-e auto:SET,SET...`.
     std::vector<std::string> preferred;

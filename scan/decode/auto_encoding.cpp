@@ -406,4 +406,37 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
     return *chosen_;
 }
 
+TextDecoder &AutoEncoding::readerOf(const TextEvent &event) {
+    if (chosen_->bytewise()) {
+        // Invalid in the set: a byte that decodes to U+FFFD, found once.
+        if (invalidFor_ != chosen_) {
+            const std::string_view replacement(kReplacement);
+            for (unsigned c = 0; c < 256; ++c)
+                invalid_[c] = chosen_->byteText(static_cast<unsigned char>(c)) == replacement;
+            invalidFor_ = chosen_;
+        }
+        bool readable = true;
+        for (std::size_t i = 0; i < event.length && readable; ++i) readable = !invalid_[event.data[i]];
+        if (readable) return *chosen_;
+    } else if (chosen_->name() == "UTF-8") {
+        if (isValidUtf8(event.data, event.length)) return *chosen_;
+    } else if (isAscii(event.data, event.length) && chosen_->keepsAscii()) {
+        return *chosen_;
+    } else {
+        // Invalid in the set: the decoding holds a U+FFFD the bytes do not.
+        const std::string_view bytes(reinterpret_cast<const char *>(event.data), event.length);
+        scratch_.clear();
+        chosen_->decode(event.data, event.length, scratch_);
+        if (scratch_.find(kReplacement) == std::string::npos || bytes.find(kReplacement) != std::string::npos)
+            return *chosen_;
+    }
+    if (isValidUtf8(event.data, event.length)) return *decoderFor("UTF-8");
+    TextDecoder *kept = chosen_;
+    TextDecoder &best = choose(std::string(reinterpret_cast<const char *>(event.data),
+                                           std::min(event.length, kWeighedSize)),
+                                 std::string());
+    chosen_ = kept;
+    return best;
+}
+
 }  // namespace scan

@@ -14,6 +14,7 @@
 #include "decode/text_decoder.h"
 #include "events/text_event.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -45,6 +46,10 @@ public:
     TextDecoder &settle(const HeldEvents &held, const TextEvent *also = nullptr);
     // The set chosen: settle() comes first.
     TextDecoder &chosen() { return *chosen_; }
+    // For a text past the sample, once settled: the set chosen when it reads
+    // the text (no byte sequence invalid in it), else the set that reads this
+    // text best.
+    TextDecoder &readerOf(const TextEvent &event);
 
 private:
     struct Candidate;
@@ -57,6 +62,10 @@ private:
     // The decoder of each set tried so far, opened once per run.
     std::vector<std::pair<std::string, std::unique_ptr<TextDecoder>>> decoders_;
     TextDecoder *chosen_ = nullptr;
+    std::string scratch_;  // readerOf()'s decoding, kept for its room
+    // The bytes that the bytewise set `invalidFor_` cannot read.
+    std::array<bool, 256> invalid_{};
+    const TextDecoder *invalidFor_ = nullptr;
     std::size_t heldBytes_ = 0;
     bool allUtf8_ = true;
     bool allUtf16_ = true;   // every text above ASCII starts with UTF-16's mark

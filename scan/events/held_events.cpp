@@ -37,29 +37,41 @@ void HeldEvents::reserve(std::size_t more) {
     capacity_ = capacity;
 }
 
-void HeldEvents::putNumber(std::uint64_t value) {
+namespace {
+
+// Writes `value` at `at` as a base-128 number; returns the end.
+unsigned char *putNumber(unsigned char *at, std::uint64_t value) {
     while (value >= 0x80) {
-        bytes_[used_++] = static_cast<unsigned char>(value | 0x80);
+        *at++ = static_cast<unsigned char>(value | 0x80);
         value >>= 7;
     }
-    bytes_[used_++] = static_cast<unsigned char>(value);
+    *at++ = static_cast<unsigned char>(value);
+    return at;
 }
+
+}  // namespace
 
 void HeldEvents::add(const TextEvent &event) {
     reserve(1 + 3 * 10 + event.length);
     const bool newTrack = used_ == 0 || event.track != lastTrack_;
     if (newTrack) lastTick_ = 0;
-    bytes_[used_++] = static_cast<unsigned char>((event.type & 0x0F) | (newTrack ? kNewTrack : 0));
-    if (newTrack) putNumber(event.track);
-    putNumber(tickBits(event.tick) - lastTick_);
-    putNumber(event.length);
+    // Written through a local pointer: stores through the store's bytes
+    // could otherwise alias the members, which would be read again after
+    // each one.
+    unsigned char *at = bytes_ + used_;
+    *at++ = static_cast<unsigned char>((event.type & 0x0F) | (newTrack ? kNewTrack : 0));
+    if (newTrack) at = putNumber(at, event.track);
+    at = putNumber(at, tickBits(event.tick) - lastTick_);
+    at = putNumber(at, event.length);
     // Most texts are a few bytes: a loop beats a call to memcpy there.
-    if (event.length <= 16) {
-        for (std::size_t i = 0; i < event.length; ++i) bytes_[used_ + i] = event.data[i];
+    const unsigned char *data = event.data;
+    const std::size_t length = event.length;
+    if (length <= 16) {
+        for (std::size_t i = 0; i < length; ++i) at[i] = data[i];
     } else {
-        std::memcpy(bytes_ + used_, event.data, event.length);
+        std::memcpy(at, data, length);
     }
-    used_ += event.length;
+    used_ = static_cast<std::size_t>(at + length - bytes_);
     lastTrack_ = event.track;
     lastTick_ = tickBits(event.tick);
 }

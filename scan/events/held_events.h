@@ -39,7 +39,6 @@ private:
         std::uint64_t number();
     };
     void reserve(std::size_t more);
-    void putNumber(std::uint64_t value);
 
     // A block of its own, grown with realloc: a large block then grows in
     // place (by remapping) instead of being copied beside its old self.

@@ -37,6 +37,7 @@ bool InputSequence::take(const std::string &name, Input &input) {
     if (std::filesystem::is_directory(std::filesystem::path(name), error)) {
         walk_.start(name);
         walking_ = true;
+        folder_ = name;
         return false;
     }
     // Opening it tells whether it can be read.
@@ -53,7 +54,10 @@ bool InputSequence::next(Input &input, bool &recorded) {
     recorded = true;
     for (;;) {
         if (walking_) {
-            if (walk_.next(input)) return true;
+            if (walk_.next(input)) {
+                input.folder = folder_;
+                return true;
+            }
             walking_ = false;
         }
         if (operand_ < operands_.size()) {

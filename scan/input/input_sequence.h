@@ -49,6 +49,7 @@ private:
     std::size_t list_ = 0;
     Walk walk_;
     bool walking_ = false;
+    std::string folder_;  // the folder walked
     std::string name_;
 };
 

@@ -39,6 +39,8 @@ struct Input {
     // With shards: the input's name taken to its canonical form, so that
     // the same file however named falls in the same share.
     std::string key;
+    // Walked below this folder operand (empty: named as given).
+    std::string folder;
 };
 
 constexpr int kCurrentFolder = -100;  // AT_FDCWD where it exists

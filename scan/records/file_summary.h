@@ -22,6 +22,8 @@ struct FileSummary {
     EventTime latest;    // of the latest event read; undefined where no time is
     std::uint64_t texts = 0;  // text events read, of the listed types
     std::string encoding;     // "ASCII", "UTF-8" or the set's name
+    std::string title;        // as LRC's [ti:] gives it; empty for none
+    std::uint64_t lyricLines = 0;  // the lines of text that --lyrics writes
     std::string message;      // the reader's or the system's; empty when ok
 };
 

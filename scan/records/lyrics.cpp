@@ -3,6 +3,8 @@
 #include "records/number_format.h"
 #include "utf8.h"
 
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,10 +36,12 @@ enum class LineEnds { CrLineLfVerse, EachEndsALine };
 // stronger one winning, and none is made before the first word or after
 // the last. Empty lines are held back the same way, so that two never
 // follow each other and none ends the lyrics.
+template <typename Out>
 class LineJoiner {
 public:
-    LineJoiner(Output &out, LineEnds ends, const LyricsStyle &style, const std::string &title)
-        : out_(out), ends_(ends), style_(style), title_(title) {}
+    LineJoiner(Out &out, LineEnds ends, const LyricsStyle &style, const std::string &title,
+               const std::string &artist)
+        : out_(out), ends_(ends), style_(style), title_(title), artist_(artist) {}
 
     // The syllable whose text comes next.
     void startSyllable(const TextEvent &event) {
@@ -68,7 +72,13 @@ public:
                     pending_ = Break::None;
                 }
                 endsInARow_ = 0;
-                put(c);
+                const std::string_view wide = style_.times == LyricsStyle::Times::None ? std::string_view()
+                                                                                       : fullWidth(c);
+                if (wide.empty()) {
+                    put(c);
+                } else {
+                    for (char w : wide) put(w);
+                }
             }
         }
     }
@@ -121,6 +131,8 @@ private:
         }
         // The syllable's tag stands before its first character but a space.
         if (!tagged_) tag(flushed_ + line_.size() + spaces_);
+        sungTrack_ = track_;
+        sungTick_ = tick_;
         if (spaces_ > 0) {
             if (line_.size() + spaces_ > kLineHeld) {
                 writeHeld();
@@ -147,6 +159,9 @@ private:
         }
         writeHeld();
         out_.endRecord();
+        // Its last syllable is the one that a verse break after it follows.
+        endedTrack_ = sungTrack_;
+        endedTick_ = sungTick_;
         written_ = true;
         started_ = false;
         flushed_ = 0;
@@ -156,11 +171,52 @@ private:
 
     void first() {
         if (style_.heading) style_.heading();
-        if (style_.times == LyricsStyle::Times::None || title_.empty()) return;
-        out_.put("[ti:");
-        out_.put(title_);
-        out_.put(']');
-        out_.endRecord();
+        if (style_.times == LyricsStyle::Times::None) return;
+        const std::pair<const char *, const std::string &> tags[] = {{"[ti:", title_}, {"[ar:", artist_}};
+        for (const auto &[tag, value] : tags) {
+            if (value.empty()) continue;
+            out_.put(tag);
+            for (char c : value) {
+                const std::string_view wide = fullWidth(c);
+                if (wide.empty()) {
+                    out_.put(std::string_view(&c, 1));
+                } else {
+                    out_.put(wide);
+                }
+            }
+            out_.put(']');
+            out_.endRecord();
+        }
+    }
+
+    // A bracket of the text in its full-width form, "" for any other
+    // character: LRC readers take "[", "<" and what follows for tags.
+    static std::string_view fullWidth(char c) {
+        switch (c) {
+        case '[': return "\xEF\xBC\xBB";
+        case ']': return "\xEF\xBC\xBD";
+        case '<': return "\xEF\xBC\x9C";
+        case '>': return "\xEF\xBC\x9E";
+        default: return {};
+        }
+    }
+
+    // A verse break's time, before a line at `next`: when the last syllable
+    // sung ends, but no later than `next`.
+    EventTime breakTime(const EventTime &next) const {
+        const TempoMap &tempo = *style_.tempo;
+        // The note must begin before the next syllable of the same track.
+        const std::int64_t bound = !tags_.empty() && tags_.front().track == endedTrack_ ? tags_.front().tick
+                                                                                      : INT64_MAX;
+        std::int64_t endTick = 0;
+        EventTime end;
+        if (style_.notes != nullptr && style_.notes->endOfNoteFrom(endedTrack_, endedTick_, bound, endTick)) {
+            end = tempo.at(endedTrack_, endTick);
+        } else {
+            const EventTime start = tempo.at(endedTrack_, endedTick_);
+            if (start.defined()) end = plusMicroseconds(start, kSyllableMicroseconds);
+        }
+        return end.defined() && !isLater(end, next) ? end : next;
     }
 
     // Writes what is held of the line, which holds a character other than a
@@ -168,11 +224,15 @@ private:
     void writeHeld() {
         if (!started_) {
             if (!written_) first();
-            if (emptyPending_) out_.endRecord();
-            emptyPending_ = false;
-            started_ = true;
             lineTime_ = tags_.empty() ? EventTime{}
                                       : style_.tempo->at(tags_.front().track, tags_.front().tick);
+            if (emptyPending_) {
+                // Timed, so that a reader darkens the line before it.
+                if (lineTime_.defined()) putTime('[', breakTime(lineTime_), ']');
+                out_.endRecord();
+            }
+            emptyPending_ = false;
+            started_ = true;
             if (lineTime_.defined()) putTime('[', lineTime_, ']');
             firstTag_ = true;
         }
@@ -202,11 +262,14 @@ private:
         out_.put(std::string_view(stamp, static_cast<std::size_t>(end - stamp)));
     }
 
-    Output &out_;
+    Out &out_;
     const LineEnds ends_;
     const LyricsStyle &style_;
     const std::string &title_;
+    const std::string &artist_;
     static constexpr std::size_t kLineHeld = 1 << 12;
+    // A syllable without a note of its own lasts this long.
+    static constexpr std::uint64_t kSyllableMicroseconds = 1000000;
 
     std::string line_;        // the line's bytes not yet written
     std::size_t flushed_ = 0;  // the line's bytes written before them
@@ -220,6 +283,12 @@ private:
     bool emptyPending_ = false;
     bool afterCr_ = false;     // the last character was a CR, maybe in the syllable before
     unsigned endsInARow_ = 0;  // line ends since the last character kept
+    // The last syllable that put a character other than a space, and the
+    // last one of the last line written (a break is only made after one).
+    std::uint32_t sungTrack_ = 0;
+    std::int64_t sungTick_ = 0;
+    std::uint32_t endedTrack_ = 0;
+    std::int64_t endedTick_ = 0;
     // The current syllable, and whether its text in the line has its tag.
     std::uint32_t track_ = 0;
     std::int64_t tick_ = 0;
@@ -262,9 +331,9 @@ Syllable syllableOf(const TextEvent &event) {
 }
 
 // A title as one line: its controls left out, spaces trimmed.
-std::string titleOf(const unsigned char *data, std::size_t length, TextDecoder &decoder) {
+std::string titleOf(const std::string &bytes, TextDecoder &decoder) {
     std::string title;
-    decoder.decode(data, length, title);
+    decoder.decode(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), title);
     dropControls(title);
     std::size_t kept = 0;
     for (char c : title)
@@ -313,32 +382,93 @@ private:
 
 }  // namespace
 
-void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out) {
+void SongTitle::clear() {
+    marked_[0].reset();
+    marked_[1].reset();
+    trackName_.reset();
+}
+
+void SongTitle::see(const TextEvent &event) {
+    if (event.type != kTextType && event.type != kTrackNameType) return;
+    if (startsWith(event, "@T")) {
+        for (auto &marked : marked_) {
+            if (marked) continue;
+            marked.emplace(reinterpret_cast<const char *>(event.data) + 2, event.length - 2);
+            return;
+        }
+        return;
+    }
+    if (event.type == kTrackNameType && event.track == 0 && !trackName_)
+        trackName_.emplace(reinterpret_cast<const char *>(event.data), event.length);
+}
+
+std::string SongTitle::title(TextDecoder &decoder) const {
+    if (marked_[0]) return titleOf(*marked_[0], decoder);
+    return trackName_ ? titleOf(*trackName_, decoder) : std::string();
+}
+
+std::string SongTitle::artist(TextDecoder &decoder) const {
+    return marked_[1] ? titleOf(*marked_[1], decoder) : std::string();
+}
+
+// What the lines of lyrics would be written to, counting those with text.
+class LineCount {
+public:
+    void put(char) { text_ = true; }
+    void put(std::string_view text) { text_ = text_ || !text.empty(); }
+    void endRecord() {
+        lines_ += text_ ? 1 : 0;
+        text_ = false;
+    }
+    std::uint64_t lines() const { return lines_; }
+
+private:
+    bool text_ = false;
+    std::uint64_t lines_ = 0;
+};
+
+template <typename Out>
+void joinLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Out &out) {
     bool karaoke = false;
     std::set<std::uint32_t> singing;  // karaoke tracks with an @L or @T text
     bool lyricTrackFound = false;
     std::uint32_t lyricTrack = 0;
-    // The title's candidates: the first @T text, the first track's name.
-    std::optional<TextEvent> karaokeTitle;
-    std::optional<TextEvent> trackName;
+    const std::vector<bool> *tracks = style.tracks != nullptr && !style.tracks->empty() ? style.tracks : nullptr;
+    const auto chosen = [&](std::uint32_t track) {
+        return tracks == nullptr || (track < tracks->size() && (*tracks)[track]);
+    };
+    const auto syllableText = [&](const TextEvent &event) {
+        return event.type == kTextType && !startsWith(event, "@");
+    };
+    SongTitle song;
+    bool karaokeTexts = false;  // a karaoke file's syllables are in text events
     events.forEach([&](const TextEvent &event) {
+        song.see(event);
         if (event.type == kTextType) {
             karaoke = karaoke || startsWith(event, "@K");
             if (startsWith(event, "@L") || startsWith(event, "@T")) singing.insert(event.track);
-            if (!karaokeTitle && startsWith(event, "@T")) karaokeTitle = event;
-        } else if (event.type == kLyricType && !lyricTrackFound) {
+        } else if (event.type == kLyricType && !lyricTrackFound && chosen(event.track)) {
             lyricTrackFound = true;
             lyricTrack = event.track;
-        } else if (event.type == kTrackNameType && event.track == 0 && !trackName) {
-            trackName = event;
         }
     });
+    if (karaoke) {
+        events.forEach([&](const TextEvent &event) {
+            if (syllableText(event) && chosen(event.track) &&
+                (tracks != nullptr || singing.empty() || singing.count(event.track) != 0))
+                karaokeTexts = true;
+        });
+    }
     const auto forEachSyllable = [&](auto visit) {
         events.forEach([&](const TextEvent &event) {
-            const bool sung = karaoke ? event.type == kTextType && !startsWith(event, "@") &&
-                                            (singing.empty() || singing.count(event.track) != 0)
-                                      : event.type == kLyricType && lyricTrackFound &&
-                                            event.track == lyricTrack;
+            bool sung;
+            if (karaokeTexts) {
+                sung = syllableText(event) && chosen(event.track) &&
+                       (tracks != nullptr || singing.empty() || singing.count(event.track) != 0);
+            } else {
+                sung = event.type == kLyricType && lyricTrackFound &&
+                       (tracks != nullptr ? chosen(event.track) : event.track == lyricTrack);
+            }
             if (sung) visit(syllableOf(event));
         });
     };
@@ -358,14 +488,12 @@ void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsSty
     });
 
     std::string title;
+    std::string artist;
     if (style.times != LyricsStyle::Times::None) {
-        if (karaoke && karaokeTitle) {
-            title = titleOf(karaokeTitle->data + 2, karaokeTitle->length - 2, decoder);
-        } else if (trackName) {
-            title = titleOf(trackName->data, trackName->length, decoder);
-        }
+        title = song.title(decoder);
+        artist = song.artist(decoder);
     }
-    LineJoiner joiner(out, count.ends(), style, title);
+    LineJoiner<Out> joiner(out, count.ends(), style, title, artist);
     // A syllable is decoded a slice at a time; a piece ends on a character
     // boundary, so that no control is cut in two.
     std::string piece;
@@ -381,6 +509,18 @@ void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsSty
         decoder.decodeInSlices(syllable.data, syllable.length, joining);
     });
     joiner.finish();
+}
+
+void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out) {
+    joinLyrics(events, decoder, style, out);
+}
+
+std::uint64_t countLyricLines(const HeldEvents &events, TextDecoder &decoder, const std::vector<bool> &tracks) {
+    LineCount count;
+    LyricsStyle style;
+    style.tracks = &tracks;
+    joinLyrics(events, decoder, style, count);
+    return count.lines();
 }
 
 }  // namespace scan

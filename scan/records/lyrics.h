@@ -3,11 +3,16 @@
 #pragma once
 
 #include "events/held_events.h"
+#include "events/note_spans.h"
 #include "records/output.h"
 #include "time/tempo_map.h"
 #include "decode/text_decoder.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace scan {
 
@@ -17,6 +22,10 @@ struct LyricsStyle {
     Times times = Times::None;
     // The file's tempo map, for the times.
     const TempoMap *tempo = nullptr;
+    // The file's notes, for the time of a verse break; none: no notes known.
+    const NoteSpans *notes = nullptr;
+    // --track: the tracks sung, by index (empty or none: the file's choice).
+    const std::vector<bool> *tracks = nullptr;
     // Called once before the file's first line, when set; so not at all for
     // a file without lyrics.
     std::function<void()> heading;
@@ -25,18 +34,45 @@ struct LyricsStyle {
 // Writes the lyrics held in `events`. A karaoke file (a text event that
 // begins "@K") is sung in its text events that do not begin with '@', from
 // the tracks holding an "@L" or "@T" text, or from every track when none
-// does; any other file in the lyric events of the first track that has any.
+// does; when it has no such text, in its lyric events as any other file;
+// any other file in the lyric events of the first track that has any. With
+// tracks chosen, the texts (or lyric events) of those tracks are sung.
 // A syllable beginning with '/' starts a line, one beginning with '\' a
 // paragraph. CR LF, in one syllable or across two, ends a line. Where the
 // syllables hold both a lone CR and a lone LF, a CR ends the line and an LF
 // the paragraph; else each line end ends a line, and a second one in a row
 // the paragraph.
 //
-// With times, the lines are LRC: "[ti:TITLE]" first (the karaoke "@T" text,
-// else the first track's name), then each line as "[mm:ss.xx]TEXT", at the
-// time of its first syllable; with each syllable's time, "<mm:ss.xx>" goes
-// before each syllable's first character other than a space. A file that
-// defines no time gets its lines without times.
+// With times, the lines are LRC: "[ti:TITLE]" and "[ar:ARTIST]" first (see
+// SongTitle), then each line as "[mm:ss.xx]TEXT", at the time of its first
+// syllable; with each syllable's time, "<mm:ss.xx>" goes before each
+// syllable's first character other than a space. A verse break is an empty
+// line timed when the last syllable before it ends: at the end of its note
+// (the first note of its track that begins at or after it, before the next
+// syllable), else a second after it begins; never after the next line's
+// start. The brackets [ ] < > of a text are written as their full-width
+// forms, which LRC readers take as text. A file that defines no time gets
+// its lines without times.
 void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out);
+
+// The lines of text that --lyrics writes of `events` (empty lines left out).
+std::uint64_t countLyricLines(const HeldEvents &events, TextDecoder &decoder, const std::vector<bool> &tracks);
+
+// A song's title and artist as LRC and --summary give them: the title from
+// the first text or track name that begins "@T", the mark removed, else the
+// first track's first name; the artist from a second "@T" text, where there
+// is one. Seen text by text, in file order.
+class SongTitle {
+public:
+    void clear();
+    void see(const TextEvent &event);
+    // Decoded to one line: controls left out, spaces trimmed.
+    std::string title(TextDecoder &decoder) const;
+    std::string artist(TextDecoder &decoder) const;
+
+private:
+    std::optional<std::string> marked_[2];  // the first two @T texts, after the mark
+    std::optional<std::string> trackName_;
+};
 
 }  // namespace scan

@@ -23,7 +23,7 @@ std::string_view statusName(FileSummary::Status status) {
 }
 
 void SummaryWriter::writeHeader() {
-    out_.put("file\tstatus\tformat\ttracks\tdivision\tseconds\ttexts\tencoding\tmessage");
+    out_.put("file\tstatus\tformat\ttracks\tdivision\tseconds\ttexts\tencoding\ttitle\tlyrics\tmessage");
     out_.endRecord();
 }
 
@@ -88,6 +88,14 @@ void SummaryWriter::write(std::string_view label, const FileSummary &summary) {
     } else {
         none();
     }
+    field("title");
+    if (summary.opened && (!json_ || !summary.title.empty())) {
+        text(summary.title);
+    } else {
+        none();
+    }
+    field("lyrics");
+    number(summary.opened, summary.lyricLines);
     field("message");
     text(summary.message);
     if (json_) out += '}';

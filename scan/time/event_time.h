@@ -21,4 +21,28 @@ struct EventTime {
     }
 };
 
+// Both times of one file (exact times share their denominator): is `a`
+// after `b`?
+inline bool isLater(const EventTime &a, const EventTime &b) {
+    if (a.kind == EventTime::Kind::Exact && b.kind == EventTime::Kind::Exact && a.denominator == b.denominator)
+        return a.numerator > b.numerator;
+    return a.seconds() > b.seconds();
+}
+
+// `time` and `microseconds` more, exact while 64 bits hold it.
+inline EventTime plusMicroseconds(EventTime time, std::uint64_t microseconds) {
+    if (time.kind == EventTime::Kind::Exact) {
+        const std::uint64_t room = ~std::uint64_t{0} - time.numerator;
+        if (time.denominator <= (std::uint64_t{1} << 32) && microseconds <= (std::uint64_t{1} << 31) &&
+            microseconds * time.denominator <= room) {
+            time.numerator += microseconds * time.denominator;
+            return time;
+        }
+        time.approximate = time.seconds();
+        time.kind = EventTime::Kind::Approximate;
+    }
+    time.approximate += double(microseconds) / 1e6;
+    return time;
+}
+
 }  // namespace scan

@@ -29,11 +29,14 @@ EventTime advance(const EventTime &from, std::uint64_t ticks, std::uint32_t temp
 
 }  // namespace
 
-void TempoMap::start(int format, int division) {
+void TempoMap::start(int format, int division, bool conductorOnly) {
     changes_.clear();
+    pending_.clear();
+    recomputations_ = 0;
     hint_ = 0;
     spanTicks_ = 0;
     perTrack_ = format != 0 && format != 1;
+    conductorOnly_ = conductorOnly;
     kind_ = Kind::Undefined;
     const auto field = static_cast<std::uint16_t>(division);
     if ((field & 0x8000) == 0) {
@@ -59,32 +62,38 @@ void TempoMap::start(int format, int division) {
 }
 
 void TempoMap::addTempo(std::uint32_t track, std::int64_t tick, std::uint32_t tempo) {
-    if (kind_ != Kind::Metrical || (!perTrack_ && track != 0)) return;
-    // The new change may end the span.
+    if (kind_ != Kind::Metrical || (!perTrack_ && conductorOnly_ && track != 0)) return;
+    // Its time waits for the next look-up, when every change then known is
+    // sorted at once.
+    pending_.push_back({mapOf(track), tick, track, tempo, {}});
+}
+
+void TempoMap::settle() const {
     spanTicks_ = 0;
-    const auto later = [](std::uint32_t t, std::int64_t k, const Change &c) {
-        return t < c.track || (t == c.track && k < c.tick);
-    };
-    if (changes_.empty() || !later(track, tick, changes_.back())) {
-        // In order, as nearly every file has them: the times before it stand.
-        changes_.push_back({track, tick, tempo, {}});
-        changes_.back().time = timeOf(changes_.size() - 1);
-        return;
-    }
-    // Behind a later tick of its track (a delta that read as negative): in
-    // its place, and the times of the changes after it in the track again.
-    const auto place = std::upper_bound(changes_.begin(), changes_.end(), std::make_pair(track, tick),
-                                        [&](const std::pair<std::uint32_t, std::int64_t> &key,
-                                            const Change &c) { return later(key.first, key.second, c); });
-    const auto index = static_cast<std::size_t>(place - changes_.begin());
-    changes_.insert(place, {track, tick, tempo, {}});
-    for (std::size_t i = index; i < changes_.size() && changes_[i].track == track; ++i)
+    hint_ = 0;
+    // A stable sort: of changes with one key, the later read stays later.
+    if (!std::is_sorted(pending_.begin(), pending_.end(), before))
+        std::stable_sort(pending_.begin(), pending_.end(), before);
+    // The times before the first new change stand; those from it on are
+    // computed once each. In order, as nearly every file has them, that is
+    // the new changes alone.
+    const auto first = static_cast<std::size_t>(
+        std::upper_bound(changes_.begin(), changes_.end(), pending_.front(), before) - changes_.begin());
+    const std::size_t known = changes_.size();
+    changes_.insert(changes_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    if (first < known)
+        std::inplace_merge(changes_.begin() + static_cast<std::ptrdiff_t>(first),
+                           changes_.begin() + static_cast<std::ptrdiff_t>(known), changes_.end(), before);
+    for (std::size_t i = first; i < changes_.size(); ++i) {
         changes_[i].time = timeOf(i);
+        ++recomputations_;
+    }
 }
 
 EventTime TempoMap::timeOf(std::size_t index) const {
     const Change &change = changes_[index];
-    if (index > 0 && changes_[index - 1].track == change.track) {
+    if (index > 0 && changes_[index - 1].map == change.map) {
         const Change &before = changes_[index - 1];
         return advance(before.time, change.from() - before.from(), before.tempo, ticksPerQuarter_);
     }
@@ -94,37 +103,38 @@ EventTime TempoMap::timeOf(std::size_t index) const {
     return advance(start, change.from(), kDefaultTempo, ticksPerQuarter_);
 }
 
-void TempoMap::setSpan(std::uint32_t track, std::uint64_t from, std::uint32_t tempo,
+void TempoMap::setSpan(std::uint32_t map, std::uint64_t from, std::uint32_t tempo,
                        const EventTime &time) const {
     spanTicks_ = 0;
     // advance() stays exact over the whole span only under these bounds.
     if (time.kind != EventTime::Kind::Exact || time.numerator > kExactSumLimit) return;
     std::uint64_t until = from + (std::uint64_t{1} << 32);
     const auto next = std::partition_point(changes_.begin(), changes_.end(), [&](const Change &c) {
-        return c.track < track || (c.track == track && c.tick <= static_cast<std::int64_t>(from));
+        return c.map < map || (c.map == map && c.tick <= static_cast<std::int64_t>(from));
     });
-    if (next != changes_.end() && next->track == track && next->from() < until) until = next->from();
-    spanTrack_ = track;
+    if (next != changes_.end() && next->map == map && next->from() < until) until = next->from();
+    spanMap_ = map;
     spanTempo_ = tempo;
     spanFrom_ = from;
     spanTime_ = time;
     spanTicks_ = until - from;
 }
 
-const TempoMap::Change *TempoMap::changeBefore(std::uint32_t track, std::int64_t tick) const {
-    const auto before = [](const Change &change, std::uint32_t t, std::int64_t k) {
-        return change.track < t || (change.track == t && change.tick <= k);
+const TempoMap::Change *TempoMap::changeBefore(std::uint32_t map, std::int64_t tick) const {
+    const auto atOrBefore = [](const Change &change, std::uint32_t m, std::int64_t k) {
+        return change.map < m || (change.map == m && change.tick <= k);
     };
     const std::size_t n = changes_.size();
-    if (hint_ < n && before(changes_[hint_], track, tick) &&
-        (hint_ + 1 == n || !before(changes_[hint_ + 1], track, tick)))
-        return changes_[hint_].track == track ? &changes_[hint_] : nullptr;
-    // The last change at or before (track, tick).
+    if (hint_ < n && atOrBefore(changes_[hint_], map, tick) &&
+        (hint_ + 1 == n || !atOrBefore(changes_[hint_ + 1], map, tick)))
+        return changes_[hint_].map == map ? &changes_[hint_] : nullptr;
+    // The last change at or before (map, tick): of several at one tick, the
+    // last in the map's order.
     const auto after = std::partition_point(changes_.begin(), changes_.end(),
-                                            [&](const Change &c) { return before(c, track, tick); });
+                                            [&](const Change &c) { return atOrBefore(c, map, tick); });
     if (after == changes_.begin()) return nullptr;
     hint_ = static_cast<std::size_t>(after - changes_.begin()) - 1;
-    return changes_[hint_].track == track ? &changes_[hint_] : nullptr;
+    return changes_[hint_].map == map ? &changes_[hint_] : nullptr;
 }
 
 EventTime TempoMap::lookUp(std::uint32_t track, std::int64_t signedTick) const {
@@ -143,7 +153,7 @@ EventTime TempoMap::lookUp(std::uint32_t track, std::int64_t signedTick) const {
         return time;
     }
     if (kind_ != Kind::Metrical) return time;
-    const std::uint32_t key = perTrack_ ? track : 0;
+    const std::uint32_t key = mapOf(track);
     const Change *change = changeBefore(key, signedTick);
     if (change == nullptr) {
         time.kind = EventTime::Kind::Exact;

@@ -317,3 +317,41 @@ TEST(ArchivePlaceTest, InFoldersAndLists) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string readWhole(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// --output-dir over a folder with an archive, whatever -j asks: a member's
+// lyrics go to DIR/ARCHIVE/MEMBER.lrc, a member without lyrics gets no file,
+// and a member whose name would leave DIR is refused and the rest read.
+TEST(ArchiveOutputDirTest, MembersBelowTheArchivesName) {
+    const std::string dir = scratchDir() + "/songs-packed";
+    const Bytes sung = file(1, 96, {text(0, 3, "Title"), text(0, 5, "la ") + text(96, 5, "/la")});
+    writeScratchFile("songs-packed/a.mid", str(sung));
+    writeArchive(dir + "/set.tgz", archiveKinds()[1],
+                 {{"in/x.kar", str(sung)}, {"../up.mid", str(sung)}, {"plain.mid", str(file(1, 96, {text(0, 1, "p")}))}});
+    const fs::path out = fs::path(scratchDir()) / "songs-packed-out";
+    const std::string lrc = "[ti:Title]\n[00:00.00]la\n[00:00.50]la\n";
+    for (const char *jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(out);
+        const CommandResult result = runMidiscan({"--lrc", "--output-dir=" + out.string(), "-j", jobs, dir});
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ("midiscan: " + dir + "/set.tgz/../up.mid: the name would leave the output folder\n", result.err);
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ(lrc, readWhole(out / "a.lrc"));
+        EXPECT_EQ(lrc, readWhole(out / "set.tgz" / "in" / "x.lrc"));
+        std::size_t written = 0;
+        for (const auto &entry : fs::recursive_directory_iterator(out)) written += entry.is_regular_file() ? 1u : 0u;
+        EXPECT_EQ(2u, written);
+        EXPECT_FALSE(fs::exists(out.parent_path() / "up.lrc"));
+    }
+}
+
+}  // namespace

@@ -10,11 +10,13 @@ file whose reading by the two rule sets can part (smf_scan classes it) is not
 compared. Every other file must agree record by record (track, tick, type and
 data bytes, in order), and where midicsv fails the file, midiscan must fail it
 after the same records with the reader's message for that fault:
-  no "MThd" in the first 64 KiB   EOF while expecting MThd
+  no "MThd" in the first 64 KiB   not a MIDI file (no MThd header in its first 64 KiB)
   "Track N header is invalid."    expecting MTrk
 Its --summary record must agree too: the status and message, the header's
-fields, the count of texts, ASCII or ISO-8859-1 (empty for no texts), and the seconds of the latest
-track end on midicsv's ticks and tempo events.
+fields, the count of texts, ASCII or ISO-8859-1 (empty for no texts), and the
+seconds of the latest track end on midicsv's ticks and tempo events (every
+track's, merged in tick order, in formats 0 and 1; the first track's with
+--strict).
 
 Exit status: 0 when every compared file agrees, 1 otherwise, 77 (skipped)
 when the corpus or midicsv is absent.
@@ -68,9 +70,12 @@ def midicsv_records(csv: bytes):
     return records
 
 
-def midicsv_summary(csv: bytes):
+def midicsv_summary(csv: bytes, strict: bool):
     """(format, tracks, division, seconds or None) of a listing: the
-    seconds of the latest track end, on the tempo map midiscan uses."""
+    seconds of the latest track end, on the tempo map midiscan uses: in
+    formats 0 and 1 the tempo events of every track in tick order (at one
+    tick, the later track's last), or the first track's alone with --strict;
+    in any other format each track's own."""
     header, ends, tempos = None, {}, {}
     for line in csv.split(b"\n"):
         fields = line.split(b", ")
@@ -96,7 +101,13 @@ def midicsv_summary(csv: bytes):
         if division == 0:
             return None
         at, time, tempo = 0, Fraction(0), 500000
-        for change, value in tempos.get(1 if form in (0, 1) else track, []):
+        if form not in (0, 1):
+            changes = tempos.get(track, [])
+        elif strict:
+            changes = tempos.get(1, [])
+        else:
+            changes = sorted((c for t in sorted(tempos) for c in tempos[t]), key=lambda c: c[0])
+        for change, value in changes:
             if change > tick:
                 break
             time += Fraction((change - at) * tempo, division * 10**6)
@@ -113,7 +124,7 @@ def expected_reading(path: str, midicsv: str, strict: bool):
     data = Path(path).read_bytes()
     start = data.find(b"MThd")
     if start < 0 or start > MOST_LEADING_BYTES:
-        return ("compare", [], "EOF while expecting MThd", None)
+        return ("compare", [], "not a MIDI file (no MThd header in its first 64 KiB)", None)
     data = data[start:]
     departure = smf_scan.classify(data, keep_running_status=not strict)
     if departure:
@@ -129,7 +140,7 @@ def expected_reading(path: str, midicsv: str, strict: bool):
     status, csv, error = oracle
     try:
         records = midicsv_records(csv)
-        summary = midicsv_summary(csv)
+        summary = midicsv_summary(csv, strict)
     except ValueError as problem:
         return ("problem", f"midicsv's listing cannot be read: {problem}")
     if status == 0:

@@ -5,15 +5,20 @@ against midiscan's own readings of the same file: the words and lines of
 the record it stands for.
 
 For each file with lyrics (those that --lyrics names when given them all):
-  - --lrc=words, its time tags taken out, is --lyrics line for line, after a
-    first line [ti:TITLE] where the file has a title: the first @T text of
-    a karaoke file (one with an @K text), else the first track's name;
+  - --lrc=words, its time tags taken out and its full-width brackets read
+    as brackets, is --lyrics line for line, after a first line [ti:TITLE]
+    where the file has a title (the first text or track name that begins
+    @T, else the first track's name) and [ar:ARTIST] where it has a second
+    @T text; each empty line of the lyrics (a verse break) is a time alone,
+    no earlier than the syllable before it and no later than the next line;
   - --lrc is --lrc=words without its <mm:ss.xx> tags;
   - each line begins [mm:ss.xx], the time of its first <mm:ss.xx> tag;
   - the <mm:ss.xx> tags, in order, stand for text and lyric records of the
     file (--json) in file order: each tag's syllable is in the record's text
     and its time is the record's seconds rounded down to hundredths.
 A file whose records have no seconds gets no times at all.
+--lrc --output-dir over the corpus folder writes one file per input with
+lyrics, and a second run without --force replaces none and reports each.
 
 Exit status: 0 when every file agrees, 1 otherwise, 77 (skipped) when the
 corpus is absent.
@@ -26,6 +31,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 from decimal import Decimal
 from pathlib import Path
 
@@ -60,13 +66,19 @@ def plain(text: str, keep: str = "\t") -> str:
 
 
 def title_of(records):
-    karaoke = any(r["type"] == 1 and r["text"].startswith("@K") for r in records)
-    chosen = None
-    if karaoke:
-        chosen = next((r["text"][2:] for r in records if r["type"] == 1 and r["text"].startswith("@T")), None)
-    if chosen is None:
+    """(title, artist): the first and second text or track name that begin
+    @T, the mark taken off; else the first track's name, and no artist."""
+    marked = [r["text"][2:] for r in records if r["type"] in (1, 3) and r["text"].startswith("@T")][:2]
+    if marked:
+        chosen = marked[0]
+    else:
         chosen = next((r["text"] for r in records if r["type"] == 3 and r["track"] == 0), "")
-    return plain(chosen, keep="").strip(" ")
+    artist = marked[1] if len(marked) > 1 else ""
+    return plain(chosen, keep="").strip(" "), plain(artist, keep="").strip(" ")
+
+
+# LRC writes the brackets of a text in their full-width forms.
+FULL_WIDTH = str.maketrans({"\uFF3B": "[", "\uFF3D": "]", "\uFF1C": "<", "\uFF1E": ">"})
 
 
 def floors(seconds: Decimal):
@@ -94,21 +106,31 @@ def check_file(binary: str, path: str):
         return "--lrc is not --lrc=words without its syllable times"
     got = words.split("\n")[:-1]
     want = lyrics.split("\n")[:-1]
-    title = title_of(records)
-    if title:
-        if not got or got[0] != f"[ti:{title}]":
-            return f"the first line is {got[0] if got else None!r}, not [ti:{title}]"
-        got = got[1:]
+    title, artist = title_of(records)
+    for tag, value in (("ti", title), ("ar", artist)):
+        if value:
+            if not got or got[0].translate(FULL_WIDTH) != f"[{tag}:{value}]":
+                return f"the line {got[0] if got else None!r} is not [{tag}:{value}]"
+            got = got[1:]
     if len(got) != len(want):
         return f"{len(got)} lines of LRC against {len(want)} of lyrics"
 
     timed = records and records[0]["seconds"] is not None
     sung = [r for r in records if r["type"] in (1, 5)]
     next_record = 0
+    last_syllable = None  # the hundredths of the last syllable before a break
     for number, (have, line) in enumerate(zip(got, want), 1):
         if not line:
-            if have:
-                return f"line {number}: {have!r} where the lyrics have an empty line"
+            # A verse break: timed between the last syllable and the next line.
+            if not timed:
+                if have:
+                    return f"line {number}: {have!r} where the lyrics have an empty line"
+                continue
+            stamp = LINE_TIME.fullmatch(have)
+            following = LINE_TIME.match(got[number]) if number < len(got) else None
+            if (not stamp or not following or hundredths(stamp) > hundredths(following)
+                    or (last_syllable is not None and hundredths(stamp) < last_syllable)):
+                return f"line {number}: the verse break {have!r} is not timed between its lines"
             continue
         if not timed:
             if have != line:
@@ -118,14 +140,16 @@ def check_file(binary: str, path: str):
         if not start:
             return f"line {number}: {have!r} begins with no [mm:ss.xx]"
         body = have[start.end():]
-        if WORD_TIME.sub("", body) != line:
+        if WORD_TIME.sub("", body).translate(FULL_WIDTH) != line:
             return f"line {number}: {body!r} is not {line!r} with times"
         tags = list(WORD_TIME.finditer(body))
         if not tags or hundredths(tags[0]) != hundredths(start):
             return f"line {number}: its time is not its first syllable's"
         for k, tag in enumerate(tags):
-            syllable = body[tag.end():tags[k + 1].start() if k + 1 < len(tags) else len(body)].strip()
+            syllable = body[tag.end():tags[k + 1].start() if k + 1 < len(tags) else len(body)]
+            syllable = syllable.strip().translate(FULL_WIDTH)
             cs = hundredths(tag)
+            last_syllable = cs
             while next_record < len(sung) and not (
                     syllable in plain(sung[next_record]["text"]) and cs in floors(sung[next_record]["seconds"])):
                 next_record += 1
@@ -167,6 +191,19 @@ def main() -> int:
         for path, problem in zip(sung, pool.map(lambda p: check_file(args.midiscan, p), sung)):
             if problem:
                 problems[path] = problem
+
+    # --output-dir: one file per input with lyrics; a second run replaces none.
+    with tempfile.TemporaryDirectory() as scratch:
+        target = Path(scratch) / "lrc"
+        midiscan(args.midiscan, "--lrc", f"--output-dir={target}", "--", str(corpus))
+        written = sorted(p for p in target.rglob("*") if p.is_file())
+        if len(written) != len(sung):
+            problems["(--output-dir)"] = f"{len(written)} files written for {len(sung)} inputs with lyrics"
+        for p in written:
+            p.write_bytes(b"kept")
+        _, out, err = midiscan(args.midiscan, "--lrc", f"--output-dir={target}", "--", str(corpus))
+        if out or err.count(": File exists\n") != len(written) or any(p.read_bytes() != b"kept" for p in written):
+            problems["(--output-dir)"] = "a second run without --force replaced a file, or did not say so"
 
     print(f"files: {len(files)} under {corpus}")
     print(f"with lyrics: {len(sung)}")

@@ -103,11 +103,11 @@ TEST(WalkLinkTest, LinksThatLeadNowhereAreReported) {
     fs::create_symlink(dir + "/missing.txt", dir + "/other.txt");
     const CommandResult result = runMidiscan({"--summary", dir});
     const auto ok = [&](const std::string &name) {
-        return dir + "/" + name + "\tok\t1\t1\t96\t0.000000\t1\tASCII\t\n";
+        return dir + "/" + name + "\tok\t1\t1\t96\t0.000000\t1\tASCII\t\t0\t\n";
     };
     EXPECT_EQ(ok("a-b.mid") + ok("a.mid") + ok("a/b.mid") + ok("a0.mid") + dir +
-                  "/dangling.mid\tunreadable\t\t\t\t\t\t\tNo such file or directory\n" + dir +
-                  "/loop.mid\tunreadable\t\t\t\t\t\t\tToo many levels of symbolic links\n",
+                  "/dangling.mid\tunreadable\t\t\t\t\t\t\t\t\tNo such file or directory\n" + dir +
+                  "/loop.mid\tunreadable\t\t\t\t\t\t\t\t\tToo many levels of symbolic links\n",
               result.out);
     EXPECT_EQ("midiscan: " + dir + "/dangling.mid: No such file or directory\nmidiscan: " + dir +
                   "/loop.mid: Too many levels of symbolic links\n",
@@ -284,7 +284,7 @@ TEST(MapStepTest, MalformedOkAndLabel) {
     EXPECT_EQ(2, result.status);
 
     result = runMidiscan({"--label=from a\tpipe", "--summary"}, good);
-    EXPECT_EQ("from a\\tpipe\tok\t1\t1\t96\t0.000000\t1\tASCII\t\n", result.out);
+    EXPECT_EQ("from a\\tpipe\tok\t1\t1\t96\t0.000000\t1\tASCII\t\t0\t\n", result.out);
     result = runMidiscan({"--label=piped.mid", "--lyrics", "-", good}, bad);
     EXPECT_EQ("midiscan: piped.mid: premature EOF" + std::string(kErrEnd), result.err);
     result = runMidiscan({"--label=x.mid", "--json", "-t", "text"}, good);

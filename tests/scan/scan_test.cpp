@@ -111,14 +111,27 @@ const ScanCase kFormatCases[] = {
      {"-t", "track_name,5", "--type=0xa"},
      "F\t0\t0\t0.000000\ttrack_name\tthree\nF\t0\t0\t0.000000\tlyric\tfive\n"
      "F\t0\t0\t0.000000\tmeta_0a\tten\n"},
-    // Seconds: each tempo applies from its own tick on; format 1 takes the
-    // first track's map for every track.
-    {"TempoMapOfTheFirstTrack",
+    // Seconds: each tempo applies from its own tick on; formats 0 and 1 take
+    // the tempo events of every track, merged by tick, the later track's
+    // last at one tick (here track 1's 2 s a quarter from 0 holds, then
+    // track 0's 0.25 s from 100); with --strict, the first track's alone.
+    {"TempoOfEveryTrack",
      file(1, 100, {tempo(0, 1000000) + text(100, 6, "a") + tempo(0, 250000) + text(100, 6, "b"),
                    tempo(0, 2000000) + text(200, 6, "c") + text(100, 6, "d")}),
      {},
+     "F\t0\t100\t2.000000\tmarker\ta\nF\t0\t200\t2.250000\tmarker\tb\n"
+     "F\t1\t200\t2.250000\tmarker\tc\nF\t1\t300\t2.500000\tmarker\td\n"},
+    {"StrictTakesTheFirstTracksTempo",
+     file(1, 100, {tempo(0, 1000000) + text(100, 6, "a") + tempo(0, 250000) + text(100, 6, "b"),
+                   tempo(0, 2000000) + text(200, 6, "c") + text(100, 6, "d")}),
+     {"--strict"},
      "F\t0\t100\t1.000000\tmarker\ta\nF\t0\t200\t1.250000\tmarker\tb\n"
      "F\t1\t200\t1.250000\tmarker\tc\nF\t1\t300\t1.500000\tmarker\td\n"},
+    // A text is timed by tempo events read after it, in later tracks: track
+    // 2's two at tick 25 (the later read holds), then track 1's at 50.
+    {"TempoOfLaterTracksInTickOrder",
+     file(0, 100, {text(200, 6, "a"), tempo(50, 1000000), tempo(25, 250000) + tempo(0, 2000000)}), {},
+     "F\t0\t200\t2.125000\tmarker\ta\n"},
     // A later track's texts before, between, on and after the first track's
     // changes, each under the tempo in force at its tick.
     {"TextsAcrossTheChangesOfTheMap",
@@ -193,12 +206,12 @@ const ScanCase kFormatCases[] = {
      "F\t0\t0\t0.000000\ttrack_name\tkept\n", 1, "unexpected byte: 0xf4"},
     {"MalformedStreamed", mthd(1, 2, 96) + mtrk(text(0, 3, "kept") + endOfTrack()), {"-e", "latin1"},
      "F\t0\t0\t0.000000\ttrack_name\tkept\n", 1, "EOF while expecting MTrk"},
-    {"NotMidi", ascii("hello"), {}, "", 1, "EOF while expecting MThd"},
+    {"NotMidi", ascii("hello"), {}, "", 1, "not a MIDI file (no MThd header in its first 64 KiB)"},
     // The header tag is looked for within the first 64 KiB only.
     {"TagAtTheLastLeadingOffset", Bytes(65536, 0) + file(0, 96, {text(0, 3, "found")}), {},
      "F\t0\t0\t0.000000\ttrack_name\tfound\n"},
     {"TagPastTheLeadingBytes", Bytes(65537, 0) + file(0, 96, {text(0, 3, "lost")}), {}, "", 1,
-     "EOF while expecting MThd"},
+     "not a MIDI file (no MThd header in its first 64 KiB)"},
     // Encodings: UTF-8 when every text is valid UTF-8, else the set that reads
     // best; an explicit set for all; invalid bytes as U+FFFD.
     {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "F\t0\t0\t0.000000\tlyric\tdéjà vu\n"},
@@ -501,27 +514,62 @@ TEST(ScanEncodingTest, EachRecordNamesItsSet) {
 
 // auto holds at most 256 KiB of a file's texts: the text that would take the
 // held ones past that is weighed with them, and the set is settled; the texts
-// after it are written as they are read. Here UTF-8 is settled on ASCII
-// alone when the third text passes the bound, so the Latin-1 text after it
-// is invalid UTF-8; one byte less held, and the Latin-1 text is the one that
-// passes it, and it is weighed.
+// after it are read in that set where it reads them. Here UTF-8 is settled on
+// ASCII alone when the third text passes the bound, so the Latin-1 text after
+// it is invalid UTF-8; one byte less held, and the Latin-1 text is the one
+// that passes it, and it is weighed.
 TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
     constexpr std::size_t kSample = 1 << 18;
     for (std::size_t filler : {kSample, kSample - 1}) {
         SCOPED_TRACE(filler);
         const std::string half(filler / 2, 'a');
         const Bytes track = text(0, 1, half) + text(0, 1, std::string(filler - half.size(), 'b')) +
-                            text(0, 1, "c") + text(0, 5, "\xE9t\xE9");
+                            text(0, 1, "c") + text(0, 5, "\xE9t\xE9") + text(0, 5, "d\xC3\xA9j\xC3\xA0");
         const std::string path = writeScratchFile("bound/f.mid", str(file(1, 96, {track})));
         const CommandResult result = runMidiscan({"-t", "lyric", "--json", path});
         EXPECT_EQ(0, result.status);
+        // Past the sample, settled on UTF-8: the Latin-1 text that UTF-8
+        // cannot read is read in the set that reads it best, and says so;
+        // the UTF-8 text after it is read in UTF-8. Within it, the Latin-1
+        // text is weighed, and the set that reads the file is chosen for all.
         const bool settledBefore = filler == kSample;
+        EXPECT_NE(std::string::npos, result.out.find("\"text\":\"été\",\"encoding\":\"windows-1252\""))
+            << result.out;
         EXPECT_NE(std::string::npos,
-                  result.out.find(settledBefore ? "\"text\":\"\xEF\xBF\xBDt\xEF\xBF\xBD\",\"encoding\":\"UTF-8\""
-                                                : "\"text\":\"été\",\"encoding\":\"windows-1252\""))
+                  result.out.find(settledBefore ? "\"text\":\"déjà\",\"encoding\":\"UTF-8\""
+                                                : "\"text\":\"dÃ©jÃ\xC2\xA0\",\"encoding\":\"windows-1252\""))
             << result.out;
     }
 }
+
+// Settled on a set of one byte a character (windows-1252, on the café before
+// 256 KiB of ASCII), a later text with a byte that set leaves undefined, at
+// its start or its end, is read in another set, which its record names; the
+// texts it reads stay in it. (Windows' code page 1252 reads its five
+// undefined bytes as C1 controls: there the set reads every byte.)
+#if !defined(_WIN32)
+TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
+    constexpr std::size_t kSample = 1 << 18;
+    const Bytes track = text(0, 5, "caf\xE9 cr\xE8me") + text(0, 1, std::string(kSample, 'a')) +
+                        text(0, 5, "\x81\x40") + text(0, 5, "\x82\xA0\x81") + text(0, 5, "\xE9t\xE9");
+    const std::string path = writeScratchFile("past-sample/f.mid", str(file(1, 96, {track})));
+    const CommandResult result = runMidiscan({"-t", "lyric", "--json", path});
+    ASSERT_EQ(0, result.status);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < result.out.size();) {
+        const std::size_t end = result.out.find('\n', at);
+        lines.push_back(result.out.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(4u, lines.size()) << result.out;
+    EXPECT_NE(std::string::npos, lines[0].find("\"encoding\":\"windows-1252\"")) << lines[0];
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(std::string::npos, lines[i].find("windows-1252")) << lines[i];
+        EXPECT_EQ(std::string::npos, lines[i].find("\xEF\xBF\xBD")) << lines[i];
+    }
+    EXPECT_NE(std::string::npos, lines[3].find("\"text\":\"été\",\"encoding\":\"windows-1252\"")) << lines[3];
+}
+#endif
 
 struct LyricsCase {
     const char *name;
@@ -555,6 +603,12 @@ const LyricsCase kLyricsCases[] = {
      file(1, 96, {text(0, 1, "@KMIDI KARAOKE FILE") + text(0, 1, "@Tnot a lyric"),
                   text(0, 1, "@LENGL") + text(0, 1, "\\Hel") + text(0, 1, "lo ") + text(0, 1, "/world"),
                   text(0, 1, "other track") + text(0, 5, "a lyric event")}),
+     "Hello\nworld\n"},
+    // A karaoke file whose syllables are lyric events, its text events only
+    // marks: the lyric events are sung.
+    {"KaraokeSyllablesInLyricEvents",
+     file(1, 96, {text(0, 1, "@KMIDI KARAOKE FILE") + text(0, 1, "@TSong") + text(0, 3, "Words"),
+                  text(0, 1, "@LENGL") + text(0, 5, "Hel") + text(0, 5, "lo ") + text(0, 5, "/world")}),
      "Hello\nworld\n"},
     {"KaraokeWithoutLanguageTagsReadsEveryTrack",
      file(1, 96, {text(0, 1, "@Kkar") + text(0, 1, "one "), text(0, 1, "two")}), "one two\n"},
@@ -653,6 +707,117 @@ TEST(ScanLyricsTest, OnlyFilesWithLyricsAreNamed) {
     }
 }
 
+// --track chooses the tracks in every mode: the records', the summary's
+// texts and, with --lyrics and --lrc, the part that is sung (a duet's second
+// voice here, in lyric events; a karaoke file's in text events).
+TEST(ScanTrackTest, TracksChosenInEveryMode) {
+    const std::string duet = writeScratchFile(
+        "track/duet.mid", str(file(1, 96, {text(0, 3, "Duet"), text(0, 5, "first ") + text(96, 5, "voice"),
+                                           text(48, 5, "second ") + text(96, 5, "voice")})));
+    const std::string kar = writeScratchFile(
+        "track/duet.kar", str(file(1, 96, {text(0, 1, "@KMIDI KARAOKE FILE"), text(0, 1, "@LENGL") + text(0, 1, "one"),
+                                           text(0, 1, "two")})));
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;
+        std::string out;
+    };
+    const std::string d = escaped(duet);
+    const Case cases[] = {
+        {{"--lyrics"}, duet, "first voice\n"},
+        {{"--lyrics", "--track=2"}, duet, "second voice\n"},
+        {{"--lrc=words", "--track", "2"}, duet, "[ti:Duet]\n[00:00.25]<00:00.25>second <00:00.75>voice\n"},
+        {{"--lyrics", "--track=0"}, duet, ""},
+        // A karaoke file sings the @L track, or the ones chosen.
+        {{"--lyrics"}, kar, "one\n"},
+        {{"--lyrics", "--track=2"}, kar, "two\n"},
+        {{"-t", "lyric", "--track=0,2"}, duet,
+         d + "\t2\t48\t0.250000\tlyric\tsecond \n" + d + "\t2\t144\t0.750000\tlyric\tvoice\n"},
+        {{"--summary", "--track=1"}, duet, d + "\tok\t1\t3\t96\t0.750000\t2\tASCII\tDuet\t1\t\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(c.path);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CommandResult result = runMidiscan(args);
+        EXPECT_EQ(c.out, result.out);
+        EXPECT_EQ(0, result.status);
+    }
+}
+
+// --output-dir: a file per input with lyrics, named as the input below its
+// operand (a folder's files keep their folders, a file its name as given),
+// none for an input without lyrics, nothing on standard output; an existing
+// file is kept and reported unless --force; a name that would leave the
+// folder (absolute, or with a ".." part) and standard input are refused with
+// a message, and the scan goes on; a folder that cannot be made is reported.
+TEST(ScanOutputDirTest, AFilePerSong) {
+    namespace fs = std::filesystem;
+    const std::string here = scratchDir() + "/output-dir";
+    const Bytes sung = file(1, 96, {text(0, 3, "Title"), text(0, 5, "la ") + text(96, 5, "/la")});
+    writeScratchFile("output-dir/songs/sub/a.kar", str(sung));
+    writeScratchFile("output-dir/songs/b.mid", str(file(1, 96, {text(0, 3, "no lyrics")})));
+    const std::string single = writeScratchFile("output-dir/c.mid", str(sung));
+#if defined(_WIN32)
+    const std::string cd = "cd /d " + shellQuote(here) + " && ";
+#else
+    const std::string cd = "cd " + shellQuote(here) + " && ";
+#endif
+    const fs::path a = fs::path("out") / "sub" / "a.lrc";
+    const fs::path c = fs::path("out") / "c.lrc";
+    const auto inHere = [&](const fs::path &name) { return (fs::path(here) / name).string(); };
+    const std::string lrc = "[ti:Title]\n[00:00.00]la\n[00:00.50]la\n";
+
+    const CommandResult first = runShell(cd + "MIDISCAN --lrc --output-dir=out songs ./c.mid");
+    EXPECT_EQ("", first.out);
+    EXPECT_EQ("", first.err);
+    EXPECT_EQ(0, first.status);
+    EXPECT_EQ(lrc, readFile(inHere(a)));
+    EXPECT_EQ(lrc, readFile(inHere(c)));
+    std::size_t written = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(inHere("out"))) written += entry.is_regular_file() ? 1u : 0u;
+    EXPECT_EQ(2u, written);
+
+    // Again: nothing replaced, each file reported.
+    writeScratchFile("output-dir/out/c.lrc", "kept");
+    const CommandResult again = runShell(cd + "MIDISCAN --lrc --output-dir out songs c.mid");
+    EXPECT_EQ("", again.out);
+    EXPECT_EQ("midiscan: " + escaped(a.u8string()) + ": File exists" + kErrEnd + "midiscan: " +
+                  escaped(c.u8string()) + ": File exists" + kErrEnd,
+              again.err);
+    EXPECT_EQ(2, again.status);
+    EXPECT_EQ("kept", readFile(inHere(c)));
+    const CommandResult forced = runShell(cd + "MIDISCAN --lrc --force --output-dir out c.mid");
+    EXPECT_EQ("", forced.err);
+    EXPECT_EQ(0, forced.status);
+    EXPECT_EQ(lrc, readFile(inHere(c)));
+
+    // Names that would leave the folder, and standard input: refused, and
+    // the scan goes on (--lyrics writes .txt).
+    const std::string leaving = "songs/../c.mid";
+    const CommandResult refused = runShell(cd + "MIDISCAN --lyrics --output-dir=out " + shellQuote(single) + " " +
+                                           shellQuote(leaving) + " - c.mid < c.mid");
+    const std::string why = ": the name would leave the output folder" + std::string(kErrEnd);
+    EXPECT_EQ("midiscan: " + escaped(single) + why + "midiscan: " + leaving + why +
+                  "midiscan: -: standard input has no name to write its lyrics under" + kErrEnd,
+              refused.err);
+    EXPECT_EQ(2, refused.status);
+    EXPECT_EQ("la\nla\n", readFile(inHere(fs::path("out") / "c.txt")));
+    written = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(here)) written += entry.is_regular_file() ? 1u : 0u;
+    EXPECT_EQ(6u, written);  // three inputs, two LRC files, one text file
+
+    // A folder that cannot be made (a file stands there).
+    const std::string blocked = writeScratchFile("output-dir/blocked", "a file");
+    const CommandResult cannot = runShell(cd + "MIDISCAN --lrc --output-dir=blocked/x c.mid");
+    EXPECT_NE(std::string::npos, cannot.err.find("c.lrc: ")) << cannot.err;
+    EXPECT_EQ(2, cannot.status);
+
+    // Only with --lyrics or --lrc; --force only with it.
+    EXPECT_EQ(2, runMidiscan({"--output-dir=out", single}).status);
+    EXPECT_EQ(2, runMidiscan({"--lrc", "--force", single}).status);
+}
+
 // --lrc: the lyrics' lines as LRC, each at the time of its first syllable,
 // rounded down to hundredths; with =words each syllable's time before it.
 struct LrcCase {
@@ -686,9 +851,9 @@ const Bytes kSpaces = file(0, 96, {text(0, 5, "I've") + text(96, 5, " paid") + t
 
 const LrcCase kLrcCases[] = {
     {"LinesAtTheirFirstSyllable", kTwinkle, {"--lrc"},
-     "[ti:Song]\n[00:00.99]Twinkle\n[00:01.99]little\n\n[00:02.99]How\n"},
+     "[ti:Song]\n[00:00.99]Twinkle\n[00:01.99]little\n[00:02.99]\n[00:02.99]How\n"},
     {"SyllablesAtTheirOwnTimes", kTwinkle, {"--lrc=words"},
-     "[ti:Song]\n[00:00.99]<00:00.99>Twin<00:01.49>kle\n[00:01.99]<00:01.99>lit<00:02.49>tle\n\n"
+     "[ti:Song]\n[00:00.99]<00:00.99>Twin<00:01.49>kle\n[00:01.99]<00:01.99>lit<00:02.49>tle\n[00:02.99]\n"
      "[00:02.99]<00:02.99>How\n"},
     {"SyllableTagsBesideSpacesAndLineEnds", kSpaces, {"--lrc=words"},
      "[00:00.00]<00:00.00>I've <00:00.50>paid <00:01.50>dues\n[00:01.50]<00:01.50>Time<00:02.00>after\n"},
@@ -698,7 +863,30 @@ const LrcCase kLrcCases[] = {
      file(1, 96, {text(0, 3, "Soft Karaoke"),
                   text(0, 1, "@KMIDI KARAOKE FILE") + text(0, 1, "@LENGL") + text(0, 1, "@T  Champions \r") +
                       text(0, 1, "@TQueen") + text(0, 1, "\\We")}),
-     {"--lrc"}, "[ti:Champions]\n[00:00.00]We\n"},
+     {"--lrc"}, "[ti:Champions]\n[ar:Queen]\n[00:00.00]We\n"},
+    // Some writers put the mark in a track name: it goes all the same.
+    {"TitleMarkInATrackName", file(1, 96, {text(0, 3, "@T My Song") + text(0, 5, "la")}), {"--lrc"},
+     "[ti:My Song]\n[00:00.00]la\n"},
+    // A verse break is timed when its last syllable's note ends (here at
+    // tick 48, 0.25 s; a note-on of velocity 0 ends it), else a second after
+    // the syllable, never after the next line: breaks at 0.25 s, 2 s and at
+    // the next line's 2.875 s.
+    {"VerseBreaksTimedWhenTheSingingStops",
+     file(1, 96, {text(0, 5, "one") + hex("00 90 3c 40 30 3c 00") + text(144, 5, "\\two") + text(288, 5, "\\three") +
+                  text(72, 5, "\\four")}),
+     {"--lrc"}, "[00:00.00]one\n[00:00.25]\n[00:01.00]two\n[00:02.00]\n[00:02.50]three\n[00:02.87]\n[00:02.87]four\n"},
+    // A note of another track, or one that begins after the next syllable,
+    // is not the syllable's.
+    {"ABreakTakesOnlyTheSyllablesOwnNote",
+     file(1, 96, {text(0, 5, "one") + text(384, 5, "\\two") + hex("00 90 3c 40 30 80 3c 00"),
+                  hex("00 91 3c 40 10 81 3c 00")}),
+     {"--lrc"}, "[00:00.00]one\n[00:01.00]\n[00:02.00]two\n"},
+    // Brackets read as tags by LRC readers: a line that looks like one, a
+    // syllable with "<" or "[", in their full-width forms.
+    {"TagLikeTextsAreText",
+     file(1, 96, {text(0, 5, "[SOLO]") + text(96, 5, "/I <3 ") + text(96, 5, "you[1]>")}), {"--lrc=words"},
+     "[00:00.00]<00:00.00>\xEF\xBC\xBBSOLO\xEF\xBC\xBD\n"
+     "[00:00.50]<00:00.50>I \xEF\xBC\x9C" "3 <00:01.00>you\xEF\xBC\xBB" "1\xEF\xBC\xBD\xEF\xBC\x9E\n"},
     {"TitleOfTheFirstTrackOnly", file(1, 96, {tempo(0, 500000), text(0, 3, "Vocals") + text(0, 5, "la")}),
      {"--lrc"}, "[00:00.00]la\n"},
     {"NoTimesWithoutADivision", file(1, 0, {text(0, 3, "Song") + text(7, 5, "la")}), {"--lrc=words"},
@@ -778,6 +966,81 @@ TEST(ScanEncodingTest, AutoSettlesWithinAFile) {
     }
 }
 
+// The columns of each record but its text: file, track, tick, seconds, type.
+std::string timesOf(const std::string &records) {
+    std::string out;
+    for (std::size_t at = 0; at < records.size();) {
+        const std::size_t end = std::min(records.find('\n', at), records.size());
+        const std::string line = records.substr(at, end - at);
+        std::size_t cut = 0;
+        for (int tabs = 0; tabs < 5 && cut != std::string::npos; ++tabs) cut = line.find('\t', cut + 1);
+        out += line.substr(0, cut) + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+// One timing whatever the set: every text waits for the file's end, so a
+// tempo event read after it applies at its own tick, here one behind a later
+// tick of its track (a delta that reads as negative) and one in a later
+// track, under every -e, in the records, the summary and the LRC.
+TEST(ScanTimeTest, SecondsAreTheSameUnderEveryEncoding) {
+    const Bytes voice = text(0, 3, "Caf\xE9") + text(100, 5, "/la ") + text(100, 5, "l\xE0") +
+                        tempo(0xFFFFFF9C, 250000) + text(200, 5, "/end") + text(100, 6, "x");
+    const std::string path =
+        writeScratchFile("every-e/f.mid", str(file(1, 100, {voice, tempo(150, 2000000) + text(400, 6, "y")})));
+    const std::vector<std::vector<std::string>> sets = {
+        {}, {"-e", "auto"}, {"-e", "latin1"}, {"-e", "utf-8"}, {"-e", "cp1251"}, {"-e", "auto:cp1251"},
+    };
+    // Tick 100 at 0.5 s, then 0.25 s a quarter from 100 (the tempo read
+    // after "l\xE0", at 100), 2 s from 150 (track 1's).
+    const std::string expected = "F\t0\t0\t0.000000\ttrack_name\nF\t0\t100\t0.500000\tlyric\n"
+                                 "F\t0\t200\t1.625000\tlyric\nF\t0\t300\t3.625000\tlyric\n"
+                                 "F\t0\t400\t5.625000\tmarker\nF\t1\t550\t8.625000\tmarker\n";
+    for (const auto &set : sets) {
+        SCOPED_TRACE(set.empty() ? std::string("default") : set.back());
+        std::vector<std::string> args = set;
+        args.push_back(path);
+        const CommandResult records = runMidiscan(args);
+        EXPECT_EQ(0, records.status);
+        EXPECT_EQ(withLabel(expected, path), timesOf(records.out));
+        args.insert(args.begin(), "--summary");
+        const CommandResult summary = runMidiscan(args);
+        EXPECT_NE(std::string::npos, summary.out.find("\t8.625000\t")) << summary.out;
+        args[0] = "--lrc=words";
+        const CommandResult lrc = runMidiscan(args);
+        EXPECT_NE(std::string::npos, lrc.out.find("[00:00.50]<00:00.50>la <00:01.62>l")) << lrc.out;
+        EXPECT_NE(std::string::npos, lrc.out.find("[00:03.62]<00:03.62>end")) << lrc.out;
+    }
+}
+
+// Past 2^64 the exact product of ticks and tempo no longer fits: the time
+// goes on in floating point and stays right (600 changes 2^31 - 1 ticks
+// apart at the slowest tempo, one tick a quarter), in records and summary.
+TEST(ScanTimeTest, TimesWhoseExactProductPasses64Bits) {
+    constexpr std::uint32_t kStep = 0x7FFFFFFF;
+    constexpr std::uint32_t kSlowest = 0xFFFFFF;
+    Bytes events;
+    long double micros = 0;
+    for (int k = 0; k < 600; ++k) {
+        events = events + tempo(kStep, kSlowest);
+        micros += static_cast<long double>(kStep) * (k == 0 ? 500000 : kSlowest);
+    }
+    events = events + text(kStep, 1, "x");
+    micros += static_cast<long double>(kStep) * kSlowest;
+    const std::string path = writeScratchFile("exact/f.mid", str(file(0, 1, {events})));
+    const CommandResult result = runMidiscan({"--json", path});
+    ASSERT_EQ(0, result.status);
+    const std::size_t at = result.out.find("\"seconds\":");
+    ASSERT_NE(std::string::npos, at) << result.out;
+    const double seconds = std::stod(result.out.substr(at + 10));
+    EXPECT_NEAR(1.0, seconds / static_cast<double>(micros / 1e6L), 1e-12) << result.out;
+    const CommandResult summary = runMidiscan({"--summary", "--json", path});
+    const std::size_t summaryAt = summary.out.find("\"seconds\":");
+    ASSERT_NE(std::string::npos, summaryAt) << summary.out;
+    EXPECT_NEAR(1.0, std::stod(summary.out.substr(summaryAt + 10)) / static_cast<double>(micros / 1e6L), 1e-12);
+}
+
 namespace fs = std::filesystem;
 
 // A directory: its MIDI files in byte order of their paths, subfolders
@@ -809,7 +1072,7 @@ TEST(ScanInputTest, StandardInputNamedAgainReadsOn) {
         "stdin/two.mid", str(file(0, 96, {text(0, 3, "one")}) + file(0, 96, {text(0, 3, "two")})));
     const CommandResult result = runMidiscan({"-", "-", "-"}, path);
     EXPECT_EQ("-\t0\t0\t0.000000\ttrack_name\tone\n-\t0\t0\t0.000000\ttrack_name\ttwo\n", result.out);
-    EXPECT_EQ(std::string("midiscan: -: EOF while expecting MThd") + kErrEnd, result.err);
+    EXPECT_EQ(std::string("midiscan: -: not a MIDI file (no MThd header in its first 64 KiB)") + kErrEnd, result.err);
     EXPECT_EQ(1, result.status);
 }
 
@@ -865,7 +1128,7 @@ TEST(ScanFailureTest, NamesOnStandardErrorAreEscaped) {
 // file without a header does. A FIFO named as an operand is read as given.
 TEST(ScanInputTest, DevicesAndFifosAreReadAsGiven) {
     CommandResult result = runShell("timeout 60 MIDISCAN /dev/zero");
-    EXPECT_EQ("midiscan: /dev/zero: EOF while expecting MThd\n", result.err);
+    EXPECT_EQ("midiscan: /dev/zero: not a MIDI file (no MThd header in its first 64 KiB)\n", result.err);
     EXPECT_EQ(1, result.status);
     const std::string song = writeScratchFile("fifo/song.mid", str(file(1, 96, {text(0, 3, "piped")})));
     const std::string fifo = scratchDir() + "/fifo/song.fifo";
@@ -975,6 +1238,14 @@ TEST(ScanOptionsTest, UsageErrorsHelpAndVersion) {
         {{"--type=text,,lyric"}, 2,
          "midiscan: empty item in --type 'text,,lyric'" + std::string(kErrEnd) + hint},
         {{"-t", ""}, 2, "midiscan: no type given to --type" + std::string(kErrEnd) + hint},
+        // The same for every list: -e's sets and --track's numbers.
+        {{"-e", ""}, 2, "midiscan: no encoding given to --encoding" + std::string(kErrEnd) + hint},
+        {{"-e", "auto:latin1,"}, 2, "midiscan: empty item in --encoding 'latin1,'" + std::string(kErrEnd) + hint},
+        {{"-e", "auto:,latin1"}, 2, "midiscan: empty item in --encoding ',latin1'" + std::string(kErrEnd) + hint},
+        {{"--track="}, 2, "midiscan: no track given to --track" + std::string(kErrEnd) + hint},
+        {{"--track=1,"}, 2, "midiscan: empty item in --track '1,'" + std::string(kErrEnd) + hint},
+        {{"--track=65536"}, 2, "midiscan: unknown track '65536'" + std::string(kErrEnd) + hint},
+        {{"--track=-1"}, 2, "midiscan: unknown track '-1'" + std::string(kErrEnd) + hint},
         // What the command line holds is escaped as a name is.
         {{"-t", "x\x1b[2J"}, 2, "midiscan: unknown type 'x\\x1b[2J'" + std::string(kErrEnd) + hint},
         // Standard input is read once: as a list or as an input.

@@ -69,47 +69,59 @@ const SummaryCase kCases[] = {
     // track's end is the length, its end-of-track event included.
     {"LatestTrackOnTheFirstTracksMap",
      file(1, 100, {tempo(0, 1000000) + text(100, 3, "a"), text(100, 1, "b") + text(100, 1, "c")}, 50),
-     {}, "ok\t1\t2\t100\t2.500000\t3\tASCII\t"},
+     {}, "ok\t1\t2\t100\t2.500000\t3\tASCII\ta\t0\t"},
     // Format 2: each track's own map; the latest in seconds is not the one
     // with the most ticks.
     {"Format2LatestInSeconds",
      file(2, 100, {tempo(0, 2000000) + text(100, 1, "a"), text(300, 1, "b")}),
-     {}, "ok\t2\t2\t100\t2.000000\t2\tASCII\t"},
+     {}, "ok\t2\t2\t100\t2.000000\t2\tASCII\t\t0\t"},
     {"SmpteDivisionAsTheHeaderGivesIt", file(0, 0xE728, {text(100, 1, "x")}), {},
-     "ok\t0\t1\t59176\t0.100000\t1\tASCII\t"},
-    {"DivisionZeroHasNoTime", file(1, 0, {text(7, 1, "x")}), {}, "ok\t1\t1\t0\t\t1\tASCII\t"},
+     "ok\t0\t1\t59176\t0.100000\t1\tASCII\t\t0\t"},
+    {"DivisionZeroHasNoTime", file(1, 0, {text(7, 1, "x")}), {}, "ok\t1\t1\t0\t\t1\tASCII\t\t0\t"},
     // Past 32 bits of ticks: three deltas of 2^31 - 1.
     {"TicksPast32Bits",
      file(0, 96, {text(0x7FFFFFFF, 1, "a") + text(0x7FFFFFFF, 1, "b") + text(0x7FFFFFFF, 1, "c")}), {},
-     "ok\t0\t1\t96\t33554431.984375\t3\tASCII\t"},
+     "ok\t0\t1\t96\t33554431.984375\t3\tASCII\t\t0\t"},
     // A delta of five bytes above 0x7FFFFFFF reads as negative: the track
     // ends at tick 480, after its text at 960.
     {"LatestBeforeANegativeDelta", file(0, 96, {text(960, 1, "a")} , static_cast<uint32_t>(-480)), {},
-     "ok\t0\t1\t96\t5.000000\t1\tASCII\t"},
-    {"NoTexts", file(0, 96, {tempo(0, 250000)}, 384), {}, "ok\t0\t1\t96\t1.000000\t0\t\t"},
+     "ok\t0\t1\t96\t5.000000\t1\tASCII\t\t0\t"},
+    {"NoTexts", file(0, 96, {tempo(0, 250000)}, 384), {}, "ok\t0\t1\t96\t1.000000\t0\t\t\t0\t"},
     // TEXTS and ENCODING are of the listed types; the set would be chosen
     // from every text.
-    {"TypeFilterCountsAndSetsTheListedOnly", kLatin1Name, {"-t", "lyric"}, "ok\t1\t1\t96\t0.000000\t1\tASCII\t"},
-    {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "ok\t1\t1\t96\t0.000000\t1\tUTF-8\t"},
-    {"NamedSetForBytesAboveAscii", kLatin1Name, {"-e", "latin1"}, "ok\t1\t1\t96\t0.000000\t2\tISO-8859-1\t"},
-    {"NamedUtf8InAnySpelling", kLatin1Name, {"-e", "utf8"}, "ok\t1\t1\t96\t0.000000\t2\tUTF-8\t"},
+    {"TypeFilterCountsAndSetsTheListedOnly", kLatin1Name, {"-t", "lyric"},
+     "ok\t1\t1\t96\t0.000000\t1\tASCII\tCafé crème, “quoted”\t1\t"},
+    {"Utf8", file(1, 96, {text(0, 5, "d\xC3\xA9j\xC3\xA0 vu")}), {}, "ok\t1\t1\t96\t0.000000\t1\tUTF-8\t\t1\t"},
+    {"NamedSetForBytesAboveAscii", kLatin1Name, {"-e", "latin1"},
+     "ok\t1\t1\t96\t0.000000\t2\tISO-8859-1\tCafé crème, quoted\t1\t"},
+    {"NamedUtf8InAnySpelling", kLatin1Name, {"-e", "utf8"},
+     "ok\t1\t1\t96\t0.000000\t2\tUTF-8\tCaf\xEF\xBF\xBD cr\xEF\xBF\xBDme, \xEF\xBF\xBDquoted\xEF\xBF\xBD\t1\t"},
     {"NamedSetWithAsciiTexts", file(1, 96, {text(0, 1, "plain")}), {"-e", "cp1251"},
-     "ok\t1\t1\t96\t0.000000\t1\tASCII\t"},
+     "ok\t1\t1\t96\t0.000000\t1\tASCII\t\t0\t"},
 #if !defined(_WIN32)
     // A stateful set reads seven-bit bytes as other characters.
     {"NamedStatefulSetWithSevenBitTexts", file(1, 96, {text(0, 3, "\x1b$BF|K\\\x1b(B")}),
-     {"-e", "iso-2022-jp"}, "ok\t1\t1\t96\t0.000000\t1\tISO-2022-JP\t"},
+     {"-e", "iso-2022-jp"}, "ok\t1\t1\t96\t0.000000\t1\tISO-2022-JP\t日本\t0\t"},
 #endif
+    // TITLE as LRC's [ti:] has it (the first @T text or track name, the mark
+    // taken off, else the first track's name); LYRICS the lines of text that
+    // --lyrics writes, the empty line of a verse break left out.
+    {"TitleAndLyricLines",
+     file(1, 96, {text(0, 3, "Track") + text(0, 3, "@T My Song \x01") + text(0, 1, "@TArtist"),
+                  text(0, 5, "one") + text(0, 5, "/two") + text(0, 5, "\\three") + text(0, 5, "/")}),
+     {}, "ok\t1\t2\t96\t0.000000\t7\tASCII\tMy Song\t3\t"},
+    {"TitleOfTheFirstTracksName", file(1, 96, {text(0, 1, "Words"), text(0, 3, "Not the title")}), {},
+     "ok\t1\t2\t96\t0.000000\t2\tASCII\t\t0\t"},
     // Malformed: the texts and time as far as the reader went, here the
     // delta time read before the fault in the second track.
     {"FailsInTheSecondTrack",
      mthd(1, 2, 96) + mtrk(text(0, 3, "one") + endOfTrack(96)) +
          mtrk(text(48, 1, "two") + hex("83 00 ff 01 05 41")),
-     {}, "malformed\t1\t2\t96\t2.250000\t2\tASCII\tpremature EOF", 1, "premature EOF"},
-    {"NoHeader", ascii("hello"), {}, "malformed\t\t\t\t\t0\t\tEOF while expecting MThd", 1,
-     "EOF while expecting MThd"},
-    {"NoTracks", mthd(1, 0, 96), {}, "malformed\t1\t0\t96\t\t0\t\tNo tracks!", 1, "No tracks!"},
-    {"NoTrackRead", mthd(0, 1, 96) + ascii("MTrx"), {}, "malformed\t0\t1\t96\t\t0\t\texpecting MTrk",
+     {}, "malformed\t1\t2\t96\t2.250000\t2\tASCII\tone\t0\tpremature EOF", 1, "premature EOF"},
+    {"NoHeader", ascii("hello"), {}, "malformed\t\t\t\t\t0\t\t\t0\tnot a MIDI file (no MThd header in its first 64 KiB)", 1,
+     "not a MIDI file (no MThd header in its first 64 KiB)"},
+    {"NoTracks", mthd(1, 0, 96), {}, "malformed\t1\t0\t96\t\t0\t\t\t0\tNo tracks!", 1, "No tracks!"},
+    {"NoTrackRead", mthd(0, 1, 96) + ascii("MTrx"), {}, "malformed\t0\t1\t96\t\t0\t\t\t0\texpecting MTrk",
      1, "expecting MTrk"},
 };
 
@@ -119,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SummaryTest, ::testing::ValuesIn(kCases), caseNa
 TEST(SummaryEncodingTest, AutoNamesTheChosenSet) {
     const std::string path = writeScratchFile("summary-auto/latin1.mid", str(kLatin1Name));
     const CommandResult result = runMidiscan({"--summary", path});
-    EXPECT_EQ(escaped(path) + "\tok\t1\t1\t96\t0.000000\t2\twindows-1252\t\n", result.out);
+    EXPECT_EQ(escaped(path) + "\tok\t1\t1\t96\t0.000000\t2\twindows-1252\tCafé crème, “quoted”\t1\t\n", result.out);
 }
 
 // auto settles on the first 256 KiB of a file's texts, ASCII ones included,
@@ -136,7 +148,7 @@ TEST(SummaryEncodingTest, AutoSettlesWhereTheRecordsDo) {
         const std::string path = writeScratchFile("summary-bound/f.mid", str(file(1, 96, {track})));
         const CommandResult result = runMidiscan({"--summary", "-t", "lyric", path});
         EXPECT_EQ(escaped(path) + "\tok\t1\t1\t96\t0.000000\t1\t" +
-                      (filler == kSample ? "UTF-8" : "windows-1252") + "\t\n",
+                      (filler == kSample ? "UTF-8" : "windows-1252") + "\t\t1\t\n",
                   result.out);
     }
 }
@@ -150,21 +162,21 @@ TEST(SummaryFormatTest, JsonAndHeader) {
     const CommandResult json = runMidiscan({"--summary", "--json", good, bad, missing});
     EXPECT_EQ("{\"file\":\"" + escaped(good) +
                   "\",\"status\":\"ok\",\"format\":1,\"tracks\":1,\"division\":96,"
-                  "\"seconds\":0.5,\"texts\":1,\"encoding\":\"ASCII\",\"message\":\"\"}\n"
+                  "\"seconds\":0.5,\"texts\":1,\"encoding\":\"ASCII\",\"title\":null,\"lyrics\":0,\"message\":\"\"}\n"
                   "{\"file\":\"" + escaped(bad) + "\","
                   "\"status\":\"malformed\",\"format\":null,\"tracks\":null,\"division\":null,"
-                  "\"seconds\":null,\"texts\":0,\"encoding\":\"\","
-                  "\"message\":\"EOF while expecting MThd\"}\n"
+                  "\"seconds\":null,\"texts\":0,\"encoding\":\"\",\"title\":null,\"lyrics\":0,"
+                  "\"message\":\"not a MIDI file (no MThd header in its first 64 KiB)\"}\n"
                   "{\"file\":\"" + escaped(missing) +
                   "\",\"status\":\"unreadable\",\"format\":null,\"tracks\":null,\"division\":null,"
-                  "\"seconds\":null,\"texts\":null,\"encoding\":null,"
+                  "\"seconds\":null,\"texts\":null,\"encoding\":null,\"title\":null,\"lyrics\":null,"
                   "\"message\":\"No such file or directory\"}\n",
               json.out);
     EXPECT_EQ(2, json.status);
 
     const CommandResult tsv = runMidiscan({"--summary", "--header", good});
-    EXPECT_EQ("file\tstatus\tformat\ttracks\tdivision\tseconds\ttexts\tencoding\tmessage\n" +
-                  escaped(good) + "\tok\t1\t1\t96\t0.500000\t1\tASCII\t\n",
+    EXPECT_EQ("file\tstatus\tformat\ttracks\tdivision\tseconds\ttexts\tencoding\ttitle\tlyrics\tmessage\n" +
+                  escaped(good) + "\tok\t1\t1\t96\t0.500000\t1\tASCII\t\t0\t\n",
               tsv.out);
 }
 
@@ -175,7 +187,7 @@ TEST(SummaryFailureTest, UnreadableInputs) {
     const std::string dir = scratchDir() + "/summary-unreadable";
     const std::string good = writeScratchFile("summary-unreadable/a.mid", str(file(0, 96, {text(0, 1, "x")})));
     const std::string missing = dir + "/missing.mid";
-    std::string expected = escaped(missing) + "\tunreadable\t\t\t\t\t\t\tNo such file or directory\n";
+    std::string expected = escaped(missing) + "\tunreadable\t\t\t\t\t\t\t\t\tNo such file or directory\n";
     std::string errors = "midiscan: " + escaped(missing) + ": No such file or directory" + kErrEnd;
     std::vector<std::string> args = {"--summary", missing};
 #if defined(__linux__)
@@ -184,12 +196,12 @@ TEST(SummaryFailureTest, UnreadableInputs) {
     std::filesystem::create_symlink("/proc/self/mem", dir + "/walked/b.mid");
     writeScratchFile("summary-unreadable/walked/c.mid", str(file(0, 96, {text(0, 1, "x")})));
     args.push_back(dir + "/walked");
-    expected += dir + "/walked/b.mid\tunreadable\t\t\t\t\t0\t\tInput/output error\n" + dir +
-                "/walked/c.mid\tok\t0\t1\t96\t0.000000\t1\tASCII\t\n";
+    expected += dir + "/walked/b.mid\tunreadable\t\t\t\t\t0\t\t\t0\tInput/output error\n" + dir +
+                "/walked/c.mid\tok\t0\t1\t96\t0.000000\t1\tASCII\t\t0\t\n";
     errors += "midiscan: " + dir + "/walked/b.mid: Input/output error\n";
 #endif
     args.push_back(good);
-    expected += escaped(good) + "\tok\t0\t1\t96\t0.000000\t1\tASCII\t\n";
+    expected += escaped(good) + "\tok\t0\t1\t96\t0.000000\t1\tASCII\t\t0\t\n";
     const CommandResult result = runMidiscan(args);
     EXPECT_EQ(expected, result.out);
     EXPECT_EQ(errors, result.err);

@@ -126,9 +126,9 @@ TEST(WindowSplitTest, TwoFilesOfOneStandardInputAtEveryCut) {
     const std::string first = str(file({text(0, 3, "one") + text(10, 1, "1")}));
     const std::string second = str(file({text(0, 3, "two")}));
     expectSameAtEveryCut({"--summary", "-", "-", "-"}, first + second, everyOffset(first.size() + second.size()),
-                         "-\tok\t1\t1\t96\t0.052083\t2\tASCII\t\n"
-                         "-\tok\t1\t1\t96\t0.000000\t1\tASCII\t\n"
-                         "-\tmalformed\t\t\t\t\t0\t\tEOF while expecting MThd\n");
+                         "-\tok\t1\t1\t96\t0.052083\t2\tASCII\tone\t0\t\n"
+                         "-\tok\t1\t1\t96\t0.000000\t1\tASCII\ttwo\t0\t\n"
+                         "-\tmalformed\t\t\t\t\t0\t\t\t0\tnot a MIDI file (no MThd header in its first 64 KiB)\n");
 }
 
 // The tag about the bound of the leading bytes (64 KiB), cut about the tag
