@@ -35,7 +35,7 @@ __version__ = _engine.__version__
 
 RECORD_KEYS = ("file", "track", "tick", "seconds", "type", "kind", "text", "encoding", "raw")
 """The keys of a record of :func:`scan`, in the command's ``--json`` order, and ``raw``."""
-SUMMARY_KEYS = ("file", "status", "format", "tracks", "division", "seconds", "texts", "encoding",
+SUMMARY_KEYS = ("file", "status", "format", "tracks", "division", "seconds", "texts", "encoding", "title", "lyrics",
                 "message")
 """The keys of a record of :func:`summary`, as the command's ``--summary --json`` has them."""
 
@@ -189,33 +189,35 @@ def scan(inputs, types=None, encoding="auto", strict=False, tracks=None, errors=
     return _run(session, inputs, errors)
 
 
-def summary(inputs, types=None, encoding="auto", strict=False, errors="warn"):
+def summary(inputs, types=None, encoding="auto", strict=False, tracks=None, errors="warn"):
     """Yields one record per input, as ``midiscan --summary --json`` writes them.
 
     Each record is a dict: ``file``, ``status`` (``"ok"``, ``"malformed"`` or
     ``"unreadable"``), ``format``, ``tracks`` and ``division`` (the header's;
     None where it was not read), ``seconds`` (of the latest event read, or
     None), ``texts`` (the count of texts of the listed types), ``encoding``
-    (their set) and ``message`` (why it failed; empty when ok). The arguments
-    are those of :func:`scan`.
+    (their set), ``title`` (as LRC's ``[ti:]``, or None), ``lyrics`` (the
+    number of lyric lines) and ``message`` (why it failed; empty when ok). The
+    arguments are those of :func:`scan`; ``tracks`` chooses the texts counted.
     """
-    session = _session("summary", types, encoding, strict, errors=errors)
+    session = _session("summary", types, encoding, strict, tracks, errors=errors)
     return _run(session, inputs, errors)
 
 
-def lyrics(inputs, encoding="auto", strict=False, errors="warn"):
+def lyrics(inputs, encoding="auto", strict=False, tracks=None, errors="warn"):
     """Yields one record per input that has lyrics, as ``midiscan --lyrics`` writes them.
 
     Each record is a dict: ``file``, and ``text``, the sung words as plain
     lines, each ending in a line feed: what the command writes for that one
     file (its bytes kept whole, any not of UTF-8 as surrogate escapes). The
-    arguments are those of :func:`scan`.
+    arguments are those of :func:`scan`; ``tracks`` chooses the part sung, as
+    ``--track`` does.
     """
-    session = _session("lyrics", None, encoding, strict, errors=errors)
+    session = _session("lyrics", None, encoding, strict, tracks, errors=errors)
     return _run(session, inputs, errors)
 
 
-def lrc(inputs, words=False, encoding="auto", strict=False, errors="warn"):
+def lrc(inputs, words=False, encoding="auto", strict=False, tracks=None, errors="warn"):
     """Yields one record per input that has lyrics, as ``midiscan --lrc`` writes them.
 
     Each record is a dict: ``file``, and ``text``, the lyrics as LRC lines:
@@ -223,7 +225,7 @@ def lrc(inputs, words=False, encoding="auto", strict=False, errors="warn"):
     syllable's time as well (``--lrc=words``). The other arguments are those
     of :func:`scan`.
     """
-    session = _session("lrc", None, encoding, strict, words=words, errors=errors)
+    session = _session("lrc", None, encoding, strict, tracks, words=words, errors=errors)
     return _run(session, inputs, errors)
 
 

@@ -82,6 +82,8 @@ void CollectingSink::summary(std::string_view, const scan::FileSummary &summary)
     record.opened = summary.opened;
     record.texts = summary.texts;
     record.encoding = summary.encoding;
+    record.title = summary.title;
+    record.lyricLines = summary.lyricLines;
     record.message = summary.message;
     batch_->summaries.push_back(std::move(record));
 }

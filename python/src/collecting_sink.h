@@ -38,6 +38,8 @@ struct SummaryRecord {
     bool opened = false;  // texts and encoding are known
     std::uint64_t texts = 0;
     std::string encoding;
+    std::string title;  // as LRC's [ti:] gives it; empty for none
+    std::uint64_t lyricLines = 0;
     std::string message;
 };
 

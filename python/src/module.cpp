@@ -26,7 +26,7 @@ namespace {
 // records and the names of the types.
 struct Names {
     PyObject *file, *track, *tick, *seconds, *type, *kind, *text, *encoding, *raw;
-    PyObject *status, *format, *tracks, *division, *texts, *message;
+    PyObject *status, *format, *tracks, *division, *texts, *title, *lyrics, *message;
     std::array<PyObject *, 16> kinds;
 };
 
@@ -53,6 +53,8 @@ const Names &names() {
         n.tracks = interned("tracks");
         n.division = interned("division");
         n.texts = interned("texts");
+        n.title = interned("title");
+        n.lyrics = interned("lyrics");
         n.message = interned("message");
         for (std::size_t type = 0; type < 16; ++type)
             n.kinds[type] = interned(std::string(scan::typeName(static_cast<int>(type))).c_str());
@@ -124,6 +126,8 @@ py::list summaryRecords(const pyscan::Batch &batch, const py::object &file) {
         put(d, n.seconds, record.timed ? PyFloat_FromDouble(record.seconds) : noneRef());
         put(d, n.texts, record.opened ? PyLong_FromUnsignedLongLong(record.texts) : noneRef());
         put(d, n.encoding, record.opened ? utf8(record.encoding) : noneRef());
+        put(d, n.title, record.opened && !record.title.empty() ? utf8(record.title) : noneRef());
+        put(d, n.lyrics, record.opened ? PyLong_FromUnsignedLongLong(record.lyricLines) : noneRef());
         put(d, n.message, utf8(record.message));
         records.append(std::move(dict));
     }

@@ -25,6 +25,11 @@ scan::ScanSettings engineSettings(const SessionSettings &given) {
     settings.encoding = given.encoding;
     settings.preferred = given.preferred;
     settings.strict = given.strict;
+    // As --track: the texts counted, and with lyrics the part sung.
+    for (const std::uint32_t track : given.tracks) {
+        if (track >= settings.tracks.size()) settings.tracks.resize(std::size_t{track} + 1);
+        settings.tracks[track] = true;
+    }
     return settings;
 }
 

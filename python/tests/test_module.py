@@ -101,8 +101,8 @@ def test_the_same_as_the_command_on_a_folder(tmp_path, command):
 BAD_INPUTS = [
     # (what, data, records before the fault, status, message)
     ("a track cut short", BROKEN, ["first", "second"], "malformed", "premature EOF"),
-    ("no header", b"RIFF but no MIDI", [], "malformed", "EOF while expecting MThd"),
-    ("empty", b"", [], "malformed", "EOF while expecting MThd"),
+    ("no header", b"RIFF but no MIDI", [], "malformed", "not a MIDI file (no MThd header in its first 64 KiB)"),
+    ("empty", b"", [], "malformed", "not a MIDI file (no MThd header in its first 64 KiB)"),
 ]
 
 
@@ -151,7 +151,7 @@ def test_an_unreadable_input_is_a_status(tmp_path):
     [record] = midiscan.summary(missing, errors="ignore")
     assert record == {"file": str(missing), "status": "unreadable", "format": None, "tracks": None,
                       "division": None, "seconds": None, "texts": None, "encoding": None,
-                      "message": "No such file or directory"}
+                      "title": None, "lyrics": None, "message": "No such file or directory"}
     with pytest.raises(midiscan.MidiFileError) as raised:
         list(midiscan.scan(missing, errors="raise"))
     assert raised.value.status == "unreadable"
@@ -169,7 +169,8 @@ def test_an_unreadable_input_is_a_status(tmp_path):
 def test_summary_fields(tmp_path):
     [record] = midiscan.summary(("good.mid", GOOD))
     assert record == {"file": "good.mid", "status": "ok", "format": 1, "tracks": 1, "division": 96,
-                      "seconds": 2.0, "texts": 4, "encoding": "ASCII", "message": ""}
+                      "seconds": 2.0, "texts": 4, "encoding": "ASCII", "title": "Lead", "lyrics": 1,
+                      "message": ""}
     [record] = midiscan.summary(("good.mid", GOOD), types=["lyric"])
     assert record["texts"] == 2
 
@@ -250,6 +251,10 @@ def test_tracks_keep_only_those_tracks():
                mtrk(meta(0, 1, b"two") + END))
     assert texts(midiscan.scan(("t.mid", data), tracks=[0, 2])) == ["zero", "two"]
     assert texts(midiscan.scan(("t.mid", data), tracks=1)) == ["one"]
+    [record] = midiscan.summary(("t.mid", data), tracks=[1, 2])
+    assert record["texts"] == 2
+    sung = smf(mtrk(TEMPO + meta(0, 5, b"/first") + END), mtrk(meta(0, 5, b"/second") + END))
+    assert [r["text"] for r in midiscan.lyrics(("s.mid", sung), tracks=1)] == ["second\n"]
     with pytest.raises(ValueError):
         midiscan.scan(("t.mid", data), tracks=[-1])
 
