@@ -35,16 +35,23 @@ constexpr std::size_t kBytesAheadPerWorker = std::size_t{1} << 16;
 // A worker sends on what its input has given once it holds this much.
 constexpr std::size_t kSendAt = std::size_t{1} << 16;
 
-bool writeAll(int fd, const void *data, std::size_t count) {
-    const auto *at = static_cast<const char *>(data);
+// Hands on all of `count` bytes through `put` (write or send), which may take
+// them in parts or be interrupted.
+template <typename Put>
+bool putAll(Put put, const char *at, std::size_t count) {
     while (count > 0) {
-        const ssize_t wrote = ::write(fd, at, count);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        at += wrote;
-        count -= static_cast<std::size_t>(wrote);
+        const ssize_t moved = put(at, count);
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved <= 0) return false;
+        at += moved;
+        count -= static_cast<std::size_t>(moved);
     }
     return true;
+}
+
+bool writeAll(int fd, const void *data, std::size_t count) {
+    return putAll([fd](const char *at, std::size_t n) { return ::write(fd, at, n); },
+                  static_cast<const char *>(data), count);
 }
 
 // Reads through a buffer of its own: one read takes what the other side has
@@ -283,16 +290,8 @@ void handleEndingSignals() {
 }
 
 bool sendAll(int socket, const std::string &bytes) {
-    const char *at = bytes.data();
-    std::size_t count = bytes.size();
-    while (count > 0) {
-        const ssize_t sent = ::send(socket, at, count, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        at += sent;
-        count -= static_cast<std::size_t>(sent);
-    }
-    return true;
+    return putAll([socket](const char *at, std::size_t n) { return ::send(socket, at, n, MSG_NOSIGNAL); },
+                  bytes.data(), bytes.size());
 }
 
 struct Worker {
