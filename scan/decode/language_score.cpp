@@ -187,6 +187,15 @@ constexpr bool typographic(char32_t code) {
 // only at a word's edge.
 constexpr bool apostrophe(char32_t code) { return code == 0x2019 || code == 0xB4; }
 
+// Whether a word, as its letters' indices (language_tables.h), is one of
+// the language's frequent words.
+bool isFrequent(const LanguageTable &table, std::uint64_t key) {
+    return std::binary_search(table.frequent, table.frequent + table.frequentCount, key);
+}
+
+// The most letters of a frequent word: 8 bits each in a key.
+constexpr unsigned kFrequentMostLetters = 8;
+
 // Costs the letters of `language` (null: none, as for the CJK languages)
 // and ASCII letters, which a language of another script borrows from
 // English; anything else goes to `other`, which returns its cost.
@@ -206,9 +215,21 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
     long wordOwn = 0;
     long wordEnglish = 0;
     std::uint8_t englishIndex = 0;
+    // A word of the language's letters alone, with one above ASCII, may be
+    // one of its frequent words ("à", "però"), which cost what running text
+    // makes of them at most, whatever their letters' pairs cost.
+    const bool weighsFrequent = language != nullptr && language->frequentCount != 0;
+    std::uint64_t wordKey = 0;
+    unsigned wordLength = 0;  // past kFrequentMostLetters: no frequent word
+    bool wordAbove = false;
+    long wordPairs = 0;
     auto endWord = [&] {
         if (!last.letter) return;
         const long own = last.table != nullptr ? pairCost(*last.table, last.index, 0) : 0;
+        if (weighsFrequent && wordAbove && wordLength <= kFrequentMostLetters && last.table == language) {
+            const long pairs = wordPairs + own;
+            if (pairs > cost::kFrequentWord && isFrequent(*language, wordKey)) total -= pairs - cost::kFrequentWord;
+        }
         if (asciiWord) {
             total += std::min(wordOwn + own, wordEnglish + pairCost(borrowed, englishIndex, 0));
             asciiWord = false;
@@ -257,6 +278,10 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
             asciiWord = englishLetter != nullptr;
             wordOwn = 0;
             wordEnglish = 0;
+            wordKey = 0;
+            wordLength = 0;
+            wordAbove = false;
+            wordPairs = 0;
         } else if (asciiWord && englishLetter == nullptr) {
             total += wordOwn;  // the word is the language's own
             asciiWord = false;
@@ -271,8 +296,17 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
             now.small = !letter->capital;
             if (!last.letter) now.wordStartedSmall = now.small;
             const bool joined = last.letter && last.table == table;
-            into += pairCost(*table, joined ? last.index : 0, letter->index);
+            const long pair = pairCost(*table, joined ? last.index : 0, letter->index);
+            into += pair;
             if (last.letter && !joined) into += cost::kMix;
+            if (table == language && (joined || !last.letter)) {
+                wordKey = wordKey << 8 | letter->index;
+                wordPairs += pair;
+                wordAbove = wordAbove || code >= 0x80;
+                ++wordLength;
+            } else {
+                wordLength = kFrequentMostLetters + 1;
+            }
             // A word is small, capitalized or in capitals: a capital after a
             // small letter, or in a word that starts small, is not.
             long caseCost = 0;
@@ -286,6 +320,7 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
         } else {
             into += cost::kForeign;
             if (last.letter) into += cost::kMix;
+            wordLength = kFrequentMostLetters + 1;
         }
         if (last.odd || last.between) total += cost::kTouch;
         if (!last.letter) {

@@ -21,6 +21,11 @@
 //   (kSplit) between two letters; a mark left over after the letter it
 //   follows kSymbol; a replacement character, a C1 control or a private-use
 //   character kBad.
+// - the frequent words of a language written mostly in ASCII letters, the
+//   few that carry its letters above ASCII ("à", "où", "però", "für"), cost
+//   kFrequentWord at most, whatever their letters' pairs cost: a dictionary
+//   lists them once, as it does a rare word, where running text repeats
+//   them.
 //
 // The text should be in NFC (the model's letters are precomposed).
 #pragma once
@@ -56,6 +61,10 @@ inline constexpr long kSymbol = 28;
 inline constexpr long kTouch = 20;      // a symbol (or a sign but a quote, dash...) against a letter
 inline constexpr long kSwitch = 12;     // a word in another script than the line's word before
 inline constexpr long kBad = 60;
+// A frequent word of the language at most (language_tables.h): about one
+// word in 256 of running text, where its letters' pairs price it as one
+// word of the dictionary among the rest.
+inline constexpr long kFrequentWord = 16;
 // A CJK character right against an ASCII letter: rare in those
 // languages, and what a two-byte set makes of a Latin word.
 inline constexpr long kCjkAgainstLatin = 12;

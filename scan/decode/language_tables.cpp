@@ -48,7 +48,7 @@ constexpr char k_en_costs[] =
     "gepprcyrmg~qlopgsuqpplrp}ji"
 ;
 
-// fr: fr_FR.dic, 45 letters: abcdefghijklmnopqrstuvwxyzàáâæçèéêëíîïñóôöûüœ
+// fr: fr_FR.dic, 46 letters: abcdefghijklmnopqrstuvwxyzàáâæçèéêëíîïñóôöùûüœ
 constexpr AlphabetLetter k_fr_letters[] = {
     {0x0041, 1, true}, {0x0042, 2, true}, {0x0043, 3, true}, {0x0044, 4, true}, {0x0045, 5, true}, {0x0046, 6, true},
     {0x0047, 7, true}, {0x0048, 8, true}, {0x0049, 9, true}, {0x004A, 10, true}, {0x004B, 11, true}, {0x004C, 12, true},
@@ -61,59 +61,67 @@ constexpr AlphabetLetter k_fr_letters[] = {
     {0x0077, 23, false}, {0x0078, 24, false}, {0x0079, 25, false}, {0x007A, 26, false}, {0x00C0, 27, true}, {0x00C1, 28, true},
     {0x00C2, 29, true}, {0x00C6, 30, true}, {0x00C7, 31, true}, {0x00C8, 32, true}, {0x00C9, 33, true}, {0x00CA, 34, true},
     {0x00CB, 35, true}, {0x00CD, 36, true}, {0x00CE, 37, true}, {0x00CF, 38, true}, {0x00D1, 39, true}, {0x00D3, 40, true},
-    {0x00D4, 41, true}, {0x00D6, 42, true}, {0x00DB, 43, true}, {0x00DC, 44, true}, {0x00E0, 27, false}, {0x00E1, 28, false},
-    {0x00E2, 29, false}, {0x00E6, 30, false}, {0x00E7, 31, false}, {0x00E8, 32, false}, {0x00E9, 33, false}, {0x00EA, 34, false},
-    {0x00EB, 35, false}, {0x00ED, 36, false}, {0x00EE, 37, false}, {0x00EF, 38, false}, {0x00F1, 39, false}, {0x00F3, 40, false},
-    {0x00F4, 41, false}, {0x00F6, 42, false}, {0x00FB, 43, false}, {0x00FC, 44, false}, {0x0152, 45, true}, {0x0153, 45, false},
+    {0x00D4, 41, true}, {0x00D6, 42, true}, {0x00D9, 43, true}, {0x00DB, 44, true}, {0x00DC, 45, true}, {0x00E0, 27, false},
+    {0x00E1, 28, false}, {0x00E2, 29, false}, {0x00E6, 30, false}, {0x00E7, 31, false}, {0x00E8, 32, false}, {0x00E9, 33, false},
+    {0x00EA, 34, false}, {0x00EB, 35, false}, {0x00ED, 36, false}, {0x00EE, 37, false}, {0x00EF, 38, false}, {0x00F1, 39, false},
+    {0x00F3, 40, false}, {0x00F4, 41, false}, {0x00F6, 42, false}, {0x00F9, 43, false}, {0x00FB, 44, false}, {0x00FC, 45, false},
+    {0x0152, 46, true}, {0x0153, 46, false},
 };
 constexpr char k_fr_costs[] =
-    "}gighjjjjimnjhkkgohgiokpprpu~xz~~k{~~z~~~~~~~t"
-    "jtiijunhphrpgieqjogifilupop~~~~twr~v~rp~~z~~|~"
-    "meospgyztepwessfw{flqisw{nw~~p~~qjp~~w~~~{~u~v"
-    "kf{lvgw{egtniwtewqhrhiz~~lw~~tx~qj|~~~~~|s~~~s"
-    "hguupeuqpeo|sqrgw~hotims~lu~~|~~qez~zv~~~x~xyz"
-    "cnqlprprunwtjhfrmveijhovlrt~~~~y~~~~~~z~~}~~~~"
-    "gfvuvgguuexxgtufw~fpoi}~tz~~~v~~mjt~~~~~z~zszt"
-    "igtwsdypofyvinhgw{fqogytynv~~s~~miw~~w~~~~x~y~"
-    "kewxueyxue~umnlev{irmjyt~gy||o|~lgu~~~~~~s|~~v"
-    "kjlikfkkupurhjfglhhfgpl{pyq~~{~}no~~~~~~~~~~~}"
-    "jdtntexvvirprsqdryqnqdtuzy}s~~~~|l~~~~~~urr~u~"
-    "eeqqrfrrietnkpmhpyjlnktp{j~~~t~~qj~~~~~~~~v~~~"
-    "hfpnpdpoteyrfoufptyokjox{lvu{sz~piy~{|~~{w~y~{"
-    "jeiwxd{nxf}ztjofh{wrtjvx{m}~}s}~mht~~}~~~wzwy{"
-    "eguhifmjrgrrswihqprjdmmywpq~~z{rqjw~~}~~~y~|~y"
-    "iolikroirjuqghdoiogihgnsoor~~~~~wqzv~un~~~~s~}"
-    "mfwuyftwfg{{hvpek|fkjjw{}nz~~r~wpis~~}~~}u~~}w"
-    "orxxxu|vxr~~vwwwwwvvw`|y~}~~~~~~~y~~~~~~~~~w~~"
-    "efmlkeqlpfvsoklgnrkljlowxnu~~u~uqir~~~~~}txv~}"
-    "fgritfrqngyqpirhjnugfivt~lx~~z~~tk~~~~~~~~~z~x"
-    "egwqxeywie{{ttvgu~gojjzv~os~|x}~phu~~~~~|v~|~|"
-    "jjkjkemmthsrgjkpkrdhhvlxjrq~~~~xuovy~yv~~~~~~~"
-    "he{vudytvd~zrwugx}isvly~~uz~~zw~qip~z~~~~u~~~z"
-    "hdnnqevtke{nlrihowllnkvqxm{~~~~~yp~~~~}~~~~~s~"
-    "chtjtiqyne~~ksuiiruqgkkuhi~~~~~~qk~~~~~~~~~~~v"
-    "ghmgiitkrovtghhigshghopupyr~~~~yqn~~~~~~~~~~~~"
-    "gfoqqfttle}rooodstqooktnzjj~~~~~nis~~~~~~~~u~~"
-    "akomojpoojuulmkknqjlkmqxsqv~~y~{tnz~~{x~~{~|~{"
-    "fhmjlgnllhskjkgiioghijjupok{~w~xrkw|~yu~~y~y~y"
-    "lohernoksjyrhkhoknmlbqq|woz~~}~~xr}~~~|~~~~~~~"
-    "finhmiohnhtsklgjjjiggjhvrpt}~x~yslx~~zv~~z~{~z"
-    "lbroqlsqqmxwopncptmonhszutxn~{~}wp|~~}z~~}~~~}"
-    "psnkjstjxs~}jgetqjcffuj~|zp~~~~~}v~~~~~~~~~~~~"
-    "fkkgjjliplquhhhihnfigsk}~|r~~v~{~r~~~~~~~~~~}}"
-    "mnpgrmtrsnyqfhiojmnpbpj{wuy~~}~~xq}~~~{~~~~~~~"
-    "gjolnipnnjutckhkmqhiflpwrqu}~x~zsmy~~zw~~z~{~z"
-    "fhljlgnilhskhjhhkohihjjupos{~v}xqkw|~xu~~x~y~x"
-    "kmqhqlsqqmxwhjdmptmnboszutx~~{~}vp|~~}z~~}~~~}"
-    "hjpjchpotp{kmmiloglfionoxwp~~~~~no~~~~}~~~~~~~"
-    "ggljlgmllhrrijhfknhihjnupos{~v}xqkw|~xu~~x~y~x"
-    "fhmkjhnlmhskikeikogjijouqos|~w~yrkw}~yv~~y~z~y"
-    "imqmllsqqkwwdffmntmjdonzutx~~{~}vp|~~}z~~}~~~}"
-    "gikkhhomkitligejlpfihkovqpt|~w~yrlx}~yv~~y~z~y"
-    "jlqhpkrpplwvehjmlsgnbnrytsw~~z~|vo{~~}y~~}~}~}"
-    "hiikmgomkislhhgilpfhhkovqkt|~w~yrlx}~yv~~y~z~y"
-    "kmohilsqogwphngmpskeicozptx~~{~}vp|~~}z~~}~~~}"
+    "}gighjjjjimnjhkkgohgiokpprpu~xz~~k{~~z~~~~~~~~t"
+    "jtiijunhphrpgieqjogifilupop~~~~twr~v~rp~~z~~~|~"
+    "meospgyztepwessfw{flqisw{nw~~p~~qjp~~w~~~{~~u~v"
+    "kf{lvgw{egtniwtewqhrhiz~~lw~~tx~qj|~~~~~|s~~~~s"
+    "hguupeuqpeo|sqrgw~hotims~lu~~|~~qez~zv~~~x~~xyz"
+    "cnqlprprunwtjhfrmveijhovlrt~~~~y~~~~~~z~~}~~~~~"
+    "gfvuvgguuexxgtufw~fpoi}~tz~~~v~~mjt~~~~~z~z~szt"
+    "igtwsdypofyvinhgw{fqogytynv~~s~~miw~~w~~~~x~~y~"
+    "kewxueyxue~umnlev{irmjyt~gy||o|~lgu~~~~~~s|~~~v"
+    "kjlikfkkupurhjfglhhfgpl{pyq~~{~}no~~~~~~~~~~~~}"
+    "jdtntexvvirprsqdryqnqdtuzy}s~~~~|l~~~~~~urr~~u~"
+    "eeqqrfrrietnkpmhpyjlnktp{j~~~t~~qj~~~~~~~~v~~~~"
+    "hfpnpdpoteyrfoufptyokjox{lvu{sz~piy~{|~~{w~~y~{"
+    "jeiwxd{nxf}ztjofh{wrtjvx{m}~}s}~mht~~}~~~wz~wy{"
+    "eguhifmjrgrrswihqprjdmmywpq~~z{rqjw~~}~~~y~~|~y"
+    "iolikroirjuqghdoiogihgnsoor~~~~~wqzv~un~~~~}s~}"
+    "mfwuyftwfg{{hvpek|fkjjw{}nz~~r~wpis~~}~~}u~~~}w"
+    "orxxxu|vxr~~vwwwwwvvw`|y~}~~~~~~~y~~~~~~~~~~w~~"
+    "efmlkeqlpfvsoklgnrkljlowxnu~~u~uqir~~~~~}tx~v~}"
+    "fgritfrqngyqpirhjnugfivt~lx~~z~~tk~~~~~~~~~~z~x"
+    "egwqxeywie{{ttvgu~gojjzv~os~|x}~phu~~~~~|v~~|~|"
+    "jjkjkemmthsrgjkpkrdhhvlxjrq~~~~xuovy~yv~~~~~~~~"
+    "he{vudytvd~zrwugx}isvly~~uz~~zw~qip~z~~~~u~~~~z"
+    "hdnnqevtke{nlrihowllnkvqxm{~~~~~yp~~~~}~~~~~~s~"
+    "chtjtiqyne~~ksuiiruqgkkuhi~~~~~~qk~~~~~~~~~~~~v"
+    "ghmgiitkrovtghhigshghopupyr~~~~yqn~~~~~~~~~~~~~"
+    "gfoqqfttle}rooodstqooktnzjj~~~~~nis~~~~~~~~~u~~"
+    "akomojpoojuulmkknqjlkmqxsqv~~y~{tnz~~{x~~{~~|~{"
+    "fhmjlgnllhskjkgiioghijjupok{~w~xrkw|~yu~~y~~y~y"
+    "lohernoksjyrhkhoknmlbqq|woz~~}~~xr}~~~|~~~~~~~~"
+    "finhmiohnhtsklgjjjiggjhvrpt}~x~yslx~~zv~~z~~{~z"
+    "lbroqlsqqmxwopncptmonhszutxn~{~}wp|~~}z~~}~~~~}"
+    "psnkjstjxs~}jgetqjcffuj~|zp~~~~~}v~~~~~~~~~~~~~"
+    "fkkgjjliplquhhhihnfigsk}~|r~~v~{~r~~~~~~~~~~~}}"
+    "mnpgrmtrsnyqfhiojmnpbpj{wuy~~}~~xq}~~~{~~~~~~~~"
+    "gjolnipnnjutckhkmqhiflpwrqu}~x~zsmy~~zw~~z~~{~z"
+    "fhljlgnilhskhjhhkohihjjupos{~v}xqkw|~xu~~x~~y~x"
+    "kmqhqlsqqmxwhjdmptmnboszutx~~{~}vp|~~}z~~}~~~~}"
+    "hjpjchpotp{kmmiloglfionoxwp~~~~~no~~~~}~~~~~~~~"
+    "ggljlgmllhrrijhfknhihjnupos{~v}xqkw|~xu~~x~~y~x"
+    "fhmkjhnlmhskikeikogjijouqos|~w~yrkw}~yv~~y~~z~y"
+    "imqmllsqqkwwdffmntmjdonzutx~~{~}vp|~~}z~~}~~~~}"
+    "gikkhhomkitligejlpfihkovqpt|~w~yrlx}~yv~~y~~z~y"
+    "ehljkgmllgrrijhhknhihinupnr{~v}xqkv|~xu~~x~~y~x"
+    "jlqhpkrpplwvehjmlsgnbnrytsw~~z~|vo{~~}y~~}~~}~}"
+    "hiikmgomkislhhgilpfhhkovqkt|~w~yrlx}~yv~~y~~z~y"
+    "kmohilsqogwphngmpskeicozptx~~{~}vp|~~}z~~}~~~~}"
 ;
+// à où là ça déjà voilà été être êtes était très après même près
+constexpr std::uint64_t k_fr_frequent[] = {
+    0x1B, 0xC1B, 0xF2B, 0x1F01, 0x211421, 0x4210A1B,
+    0xD220D05, 0x10122013, 0x14122013, 0x22140513, 0x22141205, 0x110122013,
+    0x160F090C1B, 0x2114010914,
+};
 
 // de: de_DE.dic, 32 letters: abcdefghijklmnopqrstuvwxyzßäéñöü
 constexpr AlphabetLetter k_de_letters[] = {
@@ -164,6 +172,12 @@ constexpr char k_de_costs[] =
     "otkhiqihgs~lgkhph~dfhunq~~okz~~}z"
     "rvfektkifv~uijfxl~fhgxx{~~zm|~~~}"
 ;
+// für über können könnte würde würden während wäre hätte möchte müssen später zurück
+constexpr std::uint64_t k_de_frequent[] = {
+    0x62012, 0x171C1205, 0x20020512, 0x81C141405, 0x1720120405, 0xB1F0E0E050E,
+    0xB1F0E0E1405, 0xD1F03081405, 0xD201313050E, 0x13101C140512, 0x17201204050E, 0x1A151220030B,
+    0x171C0812050E04,
+};
 
 // es: es_ES.dic, 33 letters: abcdefghijklmnopqrstuvwxyzáéíñóúü
 constexpr AlphabetLetter k_es_letters[] = {
@@ -215,6 +229,13 @@ constexpr char k_es_costs[] =
     "eiiijjomqmn~hjemjphfiqo~ypnwywpv|~"
     "jiolmcqopdrzkmlknsjmlmq}vtrslgusx}"
 ;
+// él más sí qué también está están aquí así allí después tú mí cómo dónde cuándo quién todavía había será
+constexpr std::uint64_t k_es_frequent[] = {
+    0xD1D, 0x131D, 0x1420, 0x1C0C, 0x1131D, 0xD1B13,
+    0x11151C, 0x10C0C1D, 0x111151D, 0x31F0D0F, 0x513141B, 0x1305121B,
+    0x41F0E0405, 0x513141B0E, 0x801021D01, 0x1115091C0E, 0x3151B0E040F, 0x4051310151C13,
+    0x14010D02091C0E, 0x140F0401161D01,
+};
 
 // it: it_IT.dic, 32 letters: abcdefghijklmnopqrstuvwxyzàèéìòù
 constexpr AlphabetLetter k_it_letters[] = {
@@ -265,6 +286,13 @@ constexpr char k_it_costs[] =
     "akqmolqotk~|nmlkowlmlpq~}}qv~~~~~"
     "aiokmjonri~zlmkimvjkjno}{|ou~~~|~"
 ;
+// è più però perché già così né sì può ciò là lì giù cioè poiché sarà sarò avrà avrò
+constexpr std::uint64_t k_it_frequent[] = {
+    0x1C, 0xC1B, 0xC1E, 0xE1D, 0x131E, 0x3091F,
+    0x7091B, 0x70920, 0x100920, 0x10151F, 0x116121B, 0x116121F,
+    0x3090F1C, 0x30F131E, 0x1005121F, 0x1301121B, 0x1301121F, 0x10051203081D,
+    0x100F0903081D,
+};
 
 // pt: pt_PT.dic, 39 letters: abcdefghijklmnopqrstuvwxyzàáâãçèéêíóôõú
 constexpr AlphabetLetter k_pt_letters[] = {
@@ -324,6 +352,12 @@ constexpr char k_pt_costs[] =
     "ggmjkcnmnhrxkkjhlqhjjkmyrzp~quqq~rtqr{~u"
     "mmhgfnomtnq~fifmiwfhjqg~q~n~w{wm~xzvx~~{"
 ;
+// não é à já até também só você às nós são está estão lá há então será três
+constexpr std::uint64_t k_pt_frequent[] = {
+    0x1B, 0x21, 0x81C, 0xA1C, 0xC1C, 0x1324,
+    0x1B13, 0x11421, 0xE1E0F, 0xE2413, 0x131E0F, 0x513141C,
+    0x1305121C, 0x14122213, 0x160F0322, 0x50E141E0F, 0x513141E0F, 0x14010D02210D,
+};
 
 // pl: pl_PL.dic, 35 letters: abcdefghijklmnopqrstuvwxyzóąćęłńśźż
 constexpr AlphabetLetter k_pl_letters[] = {
@@ -378,6 +412,13 @@ constexpr char k_pl_costs[] =
     "iokjfs{lvqxnficsr~jsvu~e~ut|yk{yq{~m"
     "gemoke~s~ozknmgfu~rowj~p~eykk~po~~~q"
 ;
+// się że już może też są jeśli będzie więc ją mój twój także być był była było tę gdyż
+constexpr std::uint64_t k_pl_frequent[] = {
+    0xA1C, 0x131C, 0x141E, 0x2305, 0x2191D, 0x2191F,
+    0xA1523, 0xD1B0A, 0x13091E, 0x140523, 0x2191F01, 0x2191F0F,
+    0x7041923, 0xD0F2305, 0x14171B0A, 0x17091E03, 0xA05210C09, 0x14010B2305,
+    0x21E041A0905,
+};
 
 // cs: cs_CZ.dic, 51 letters: abcdefghijklmnopqrstuvwxyzáäéíóöúüýćčďěľłńňőřśšťůűž
 constexpr AlphabetLetter k_cs_letters[] = {
@@ -453,6 +494,14 @@ constexpr char k_cs_costs[] =
     "kmhhpnllenrnhjelm~figpnyzsqo~xp{}{~p~m}s~~~x~s~mzw~u"
     "jhnvjd~toe}hjmhgu~mmrkly~r|j~rhy~w~{~lm~~~~o~~~q~t~z"
 ;
+// že až já mě mně tě své být také když může před přes při ještě již též který která které než více už ať jí
+constexpr std::uint64_t k_cs_frequent[] = {
+    0x130, 0x133, 0xA1B, 0xA1E, 0xD27, 0x1427,
+    0x1533, 0x3305, 0x22314, 0xA0933, 0xD0E27, 0xE0533,
+    0x102D09, 0x13161D, 0x141D33, 0xB041933, 0xD313305, 0x102D0504,
+    0x102D0513, 0x14010B1D, 0x161E0305, 0xA052F1427, 0xB1405121B, 0xB1405121D,
+    0xB14051223,
+};
 
 // sk: sk_SK.dic, 44 letters: abcdefghijklmnopqrstuvwxyzáäéíóôöúýčďĺľňŕšťž
 constexpr AlphabetLetter k_sk_letters[] = {
@@ -519,6 +568,12 @@ constexpr char k_sk_costs[] =
     "ahuwjvx~tsrpyoqkp~rkkmv~~~zt|~u~~~s}w~~~|~p}~"
     "jgmqje~rtdziklfgv~lmnhm~~~|q~oix~~o~zmwqpwp~{"
 ;
+// že až ešte keď môže ktorý ktorá ktoré už aký byť čo všetko tiež však nič sú
+constexpr std::uint64_t k_sk_frequent[] = {
+    0x12C, 0x1322, 0x152C, 0x240F, 0x2C05, 0x10B23,
+    0x2192B, 0xB0525, 0xE0924, 0x52A1405, 0xD202C05, 0x1409052C,
+    0x162A010B, 0xB140F121B, 0xB140F121D, 0xB140F1223, 0x162A05140B0F,
+};
 
 // hu: hu_HU.dic, 67 letters: abcdefghijklmnopqrstuvwxyzµáäåèéëíóöúüčłőűșαβγδεζηθικλμνξοπρστυφχψω
 constexpr AlphabetLetter k_hu_letters[] = {
@@ -616,6 +671,12 @@ constexpr char k_hu_costs[] =
     "dimmkhmkmioiikijm{iiimlvtlj~k~~~l~pmmqp~~nr~~~~~~~~~~~~~~~~~~~~~~~~~"
     "cimmlinkmjojiljjm|jiimlvtlj~k~~~l~pmnrp~~or~~~~~~~~~~~~~~~~~~~~~~~~~"
 ;
+// és már még én ő ők után között így úgy más több nélkül miért át rá ezért azért
+constexpr std::uint64_t k_hu_frequent[] = {
+    0x29, 0x121C, 0x1C14, 0x200E, 0x2013, 0x290B,
+    0xD1C12, 0xD1C13, 0xD2007, 0x220719, 0x250719, 0x14240202,
+    0x15141C0E, 0x11A201214, 0x51A201214, 0xD09201214, 0xB241A241414, 0xE200C0B260C,
+};
 
 // sl: sl_SI.dic, 33 letters: abcdefghijklmnopqrstuvwxyzöüćčđšž
 constexpr AlphabetLetter k_sl_letters[] = {
@@ -667,6 +728,11 @@ constexpr char k_sl_costs[] =
     "igxt|e~~~fqelnjll~s}glp~~~}~~~e~~~"
     "jdkuqd~l~emljngmz~m{zil~~~~~~~n~~~"
 ;
+// če že še več čez šele česa
+constexpr std::uint64_t k_sl_frequent[] = {
+    0x1E05, 0x2005, 0x2105, 0x16051E, 0x1E051A, 0x1E051301,
+    0x20050C05,
+};
 
 // hr: hr_HR.dic, 30 letters: abcdefghijklmnoprstuvwxyzćčđšž
 constexpr AlphabetLetter k_hr_letters[] = {
@@ -714,6 +780,11 @@ constexpr char k_hr_costs[] =
     "ifwpyf~z}fqgimgnltwdjo~~~yjk~{}"
     "kejyjd|q|dnvjmfnvnvthm~~~x|ypz{"
 ;
+// što će već još čak može među ću ćeš nešto također
+constexpr std::uint64_t k_hr_frequent[] = {
+    0x1A05, 0x1A14, 0xA0F1D, 0x15051A, 0x1A051D, 0x1B010B,
+    0x1D130F, 0xD051C14, 0xD0F1E05, 0xE051D130F, 0x13010B0F1C0511,
+};
 
 // ro: ro_RO.dic, 31 letters: abcdefghijklmnopqrstuvwxyzâîășț
 constexpr AlphabetLetter k_ro_letters[] = {
@@ -763,6 +834,11 @@ constexpr char k_ro_costs[] =
     "ggwhsgox~e~vnllgm~t{dhs~~~~l~j~~"
     "ig~r|g~~~b~~{wzkx~y|zi{~~~~jwf~~"
 ;
+// în și că să până după fără când așa încă ăsta
+constexpr std::uint64_t k_ro_frequent[] = {
+    0x31D, 0x131D, 0x1C0E, 0x1E09, 0x11E01, 0x31B0E04,
+    0x415101D, 0x61D121D, 0x101B0E1D, 0x1C0E031D, 0x1D131401,
+};
 
 // ru: ru_RU.dic, 33 letters: абвгдежзийклмнопрстуфхцчшщъыьэюяё
 constexpr AlphabetLetter k_ru_letters[] = {
@@ -2932,32 +3008,32 @@ constexpr CharacterCost kKoreanSyllables[] = {
 }  // namespace
 
 const LanguageTable kLanguageTables[] = {
-    {"en", k_en_letters, std::size(k_en_letters), 27, k_en_costs},
-    {"fr", k_fr_letters, std::size(k_fr_letters), 46, k_fr_costs},
-    {"de", k_de_letters, std::size(k_de_letters), 33, k_de_costs},
-    {"es", k_es_letters, std::size(k_es_letters), 34, k_es_costs},
-    {"it", k_it_letters, std::size(k_it_letters), 33, k_it_costs},
-    {"pt", k_pt_letters, std::size(k_pt_letters), 40, k_pt_costs},
-    {"pl", k_pl_letters, std::size(k_pl_letters), 36, k_pl_costs},
-    {"cs", k_cs_letters, std::size(k_cs_letters), 52, k_cs_costs},
-    {"sk", k_sk_letters, std::size(k_sk_letters), 45, k_sk_costs},
-    {"hu", k_hu_letters, std::size(k_hu_letters), 68, k_hu_costs},
-    {"sl", k_sl_letters, std::size(k_sl_letters), 34, k_sl_costs},
-    {"hr", k_hr_letters, std::size(k_hr_letters), 31, k_hr_costs},
-    {"ro", k_ro_letters, std::size(k_ro_letters), 32, k_ro_costs},
-    {"ru", k_ru_letters, std::size(k_ru_letters), 34, k_ru_costs},
-    {"uk", k_uk_letters, std::size(k_uk_letters), 34, k_uk_costs},
-    {"bg", k_bg_letters, std::size(k_bg_letters), 31, k_bg_costs},
-    {"sr", k_sr_letters, std::size(k_sr_letters), 36, k_sr_costs},
-    {"el", k_el_letters, std::size(k_el_letters), 37, k_el_costs},
-    {"tr", k_tr_letters, std::size(k_tr_letters), 30, k_tr_costs},
-    {"he", k_he_letters, std::size(k_he_letters), 28, k_he_costs},
-    {"ar", k_ar_letters, std::size(k_ar_letters), 43, k_ar_costs},
-    {"lt", k_lt_letters, std::size(k_lt_letters), 36, k_lt_costs},
-    {"lv", k_lv_letters, std::size(k_lv_letters), 35, k_lv_costs},
-    {"et", k_et_letters, std::size(k_et_letters), 31, k_et_costs},
-    {"vi", k_vi_letters, std::size(k_vi_letters), 93, k_vi_costs},
-    {"th", k_th_letters, std::size(k_th_letters), 69, k_th_costs},
+    {"en", k_en_letters, std::size(k_en_letters), 27, k_en_costs, nullptr, 0},
+    {"fr", k_fr_letters, std::size(k_fr_letters), 47, k_fr_costs, k_fr_frequent, std::size(k_fr_frequent)},
+    {"de", k_de_letters, std::size(k_de_letters), 33, k_de_costs, k_de_frequent, std::size(k_de_frequent)},
+    {"es", k_es_letters, std::size(k_es_letters), 34, k_es_costs, k_es_frequent, std::size(k_es_frequent)},
+    {"it", k_it_letters, std::size(k_it_letters), 33, k_it_costs, k_it_frequent, std::size(k_it_frequent)},
+    {"pt", k_pt_letters, std::size(k_pt_letters), 40, k_pt_costs, k_pt_frequent, std::size(k_pt_frequent)},
+    {"pl", k_pl_letters, std::size(k_pl_letters), 36, k_pl_costs, k_pl_frequent, std::size(k_pl_frequent)},
+    {"cs", k_cs_letters, std::size(k_cs_letters), 52, k_cs_costs, k_cs_frequent, std::size(k_cs_frequent)},
+    {"sk", k_sk_letters, std::size(k_sk_letters), 45, k_sk_costs, k_sk_frequent, std::size(k_sk_frequent)},
+    {"hu", k_hu_letters, std::size(k_hu_letters), 68, k_hu_costs, k_hu_frequent, std::size(k_hu_frequent)},
+    {"sl", k_sl_letters, std::size(k_sl_letters), 34, k_sl_costs, k_sl_frequent, std::size(k_sl_frequent)},
+    {"hr", k_hr_letters, std::size(k_hr_letters), 31, k_hr_costs, k_hr_frequent, std::size(k_hr_frequent)},
+    {"ro", k_ro_letters, std::size(k_ro_letters), 32, k_ro_costs, k_ro_frequent, std::size(k_ro_frequent)},
+    {"ru", k_ru_letters, std::size(k_ru_letters), 34, k_ru_costs, nullptr, 0},
+    {"uk", k_uk_letters, std::size(k_uk_letters), 34, k_uk_costs, nullptr, 0},
+    {"bg", k_bg_letters, std::size(k_bg_letters), 31, k_bg_costs, nullptr, 0},
+    {"sr", k_sr_letters, std::size(k_sr_letters), 36, k_sr_costs, nullptr, 0},
+    {"el", k_el_letters, std::size(k_el_letters), 37, k_el_costs, nullptr, 0},
+    {"tr", k_tr_letters, std::size(k_tr_letters), 30, k_tr_costs, nullptr, 0},
+    {"he", k_he_letters, std::size(k_he_letters), 28, k_he_costs, nullptr, 0},
+    {"ar", k_ar_letters, std::size(k_ar_letters), 43, k_ar_costs, nullptr, 0},
+    {"lt", k_lt_letters, std::size(k_lt_letters), 36, k_lt_costs, nullptr, 0},
+    {"lv", k_lv_letters, std::size(k_lv_letters), 35, k_lv_costs, nullptr, 0},
+    {"et", k_et_letters, std::size(k_et_letters), 31, k_et_costs, nullptr, 0},
+    {"vi", k_vi_letters, std::size(k_vi_letters), 93, k_vi_costs, nullptr, 0},
+    {"th", k_th_letters, std::size(k_th_letters), 69, k_th_costs, nullptr, 0},
 };
 const std::size_t kLanguageTableCount = std::size(kLanguageTables);
 

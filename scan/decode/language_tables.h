@@ -24,6 +24,11 @@ struct LanguageTable {
     // costs[row * size + column] - 0x60: the cost, in half bits, of the
     // letter (or word's end) `column` after the letter (or word's start) `row`.
     const char *costs;
+    // The language's frequent words with a letter above ASCII, each as its
+    // letters' indices, 8 bits a letter, the first highest: sorted (none
+    // for a language without such a list).
+    const std::uint64_t *frequent;
+    std::size_t frequentCount;
 };
 
 extern const LanguageTable kLanguageTables[];

@@ -7,7 +7,8 @@ the sets by (see language_score.h), from data that Debian ships.
 Alphabetic languages: each hunspell dictionary's words (Debian's
 hunspell-LANG packages, /usr/share/hunspell) are split into letters; the
 table of a language holds its alphabet (the letters that make at least
-1/200000 of its words' letters, with their capitals) and, for each letter or
+1/200000 of its words' letters, and those of its frequent words, with their
+capitals) and, for each letter or
 a word's start, the cost of each letter or the word's end that follows:
 -log2 of its probability, in half bits, smoothed towards the letter's own
 frequency so that a pair the words lack still costs what a rare pair would.
@@ -22,12 +23,20 @@ listed from Python's codecs of those standards; and for Korean, the cost of
 each Hangul syllable, from its share of the syllables of the words of
 hunspell-ko's dictionary (KS X 1001's Hangul take in many that are rare).
 
+Frequent words: for the languages written mostly in ASCII letters, the
+commonest words of running text that carry a letter above ASCII (FREQUENT
+below), each of which hunspell (Debian's `hunspell`) must take for a word
+with the language's dictionary. A
+dictionary lists "à" or "però" once, as it lists any rare word; running text
+repeats them, and they are often the only letters above ASCII of a title.
+
 The build needs none of these packages: the generated file is committed.
 Run this again after a change here, and commit both.
 """
 
 import argparse
 import math
+import subprocess
 import sys
 import unicodedata
 from collections import Counter
@@ -42,6 +51,31 @@ LANGUAGES = [
     ("ar", "ar"), ("lt", "lt_LT"), ("lv", "lv_LV"), ("et", "et_EE"), ("vi", "vi_VN"),
     ("th", "th_TH"),
 ]
+# The commonest words of running text with a letter above ASCII, for the
+# languages whose words are mostly ASCII letters: the function words
+# (articles, prepositions, conjunctions, pronouns, adverbs) and the commonest
+# forms of "to be", "to have", "can", written out by hand from the grammar
+# of each language; hunspell must take each for a word with the language's
+# dictionary (checked below).
+# In such a language, these few words are most of the letters above ASCII
+# of a text; they weigh as words (see language_score.h), not as letter pairs.
+FREQUENT = {
+    "fr": "à où là ça déjà voilà été être êtes était très après même près",
+    "it": "è più però perché già così né sì può ciò là lì giù cioè poiché sarà sarò avrà avrò",
+    "es": "él más sí qué también está están aquí así allí después tú mí cómo dónde cuándo quién "
+          "todavía había será",
+    "pt": "não é à já até também só você às nós são está estão lá há então será três",
+    "de": "für über können könnte würde würden während wäre hätte möchte müssen später zurück",
+    "pl": "się że już może też są jeśli będzie więc ją mój twój także być był była było tę gdyż",
+    "cs": "že až já mě mně tě své být také když může před přes při ještě již též který která "
+          "které než více už ať jí",
+    "sk": "že až ešte keď môže ktorý ktorá ktoré už aký byť čo všetko tiež však nič sú",
+    "hu": "és már még én ő ők után között így úgy más több nélkül miért át rá ezért azért",
+    "sl": "če že še več čez šele česa",
+    "hr": "što će već još čak može među ću ćeš nešto također",
+    "ro": "în și că să până după fără când așa încă ăsta",
+}
+MOST_LETTERS = 8  # a word's letters' indices are packed into 64 bits
 MIN_SHARE = 1 / 200000
 UNIT = 2          # half bits
 MOST = 30         # the dearest cost, in units: 15 bits
@@ -102,7 +136,11 @@ def model(language, words):
             chain = ["^"] + run + ["$"]
             pairs.update(zip(chain, chain[1:]))
     total = sum(letters.values())
-    alphabet = sorted(c for c, n in letters.items() if n >= MIN_SHARE * total and len(c) == 1)
+    # A letter of a frequent word is the language's, however few words of
+    # the dictionary have it (French ù, of "où" alone).
+    frequent = set(FREQUENT.get(language, "").replace(" ", ""))
+    alphabet = sorted(c for c, n in letters.items()
+                      if (n >= MIN_SHARE * total or c in frequent) and len(c) == 1)
     index = {c: i + 1 for i, c in enumerate(alphabet)}  # 0: a word's start or end
     size = len(alphabet) + 1
     # The frequency of each letter, and of a word's end, as what follows.
@@ -127,6 +165,35 @@ def model(language, words):
             row.append(min(MOST, max(0, round(-math.log2(p) * UNIT))))
         rows.append(row)
     return alphabet, rows
+
+
+def accepted_words(hunspell, stem, words):
+    """The words that hunspell (Debian's `hunspell`) takes for correct with
+    the dictionary: with its affixes, not only the dictionary's stems."""
+    run = subprocess.run(["hunspell", "-i", "utf-8", "-d", str(hunspell / stem), "-G"],
+                         input="\n".join(words) + "\n", stdout=subprocess.PIPE, check=True, text=True)
+    return set(run.stdout.split())
+
+
+def frequent_keys(language, alphabet, hunspell, stem):
+    """The language's frequent words as keys: their letters' indices, 8 bits
+    each, the first letter highest."""
+    if language not in FREQUENT:
+        return [], []
+    index = {c: i + 1 for i, c in enumerate(alphabet)}
+    listed = [unicodedata.normalize("NFC", w) for w in FREQUENT[language].split()]
+    known = accepted_words(hunspell, stem, listed)
+    keys = []
+    for word in listed:
+        if word not in known:
+            raise SystemExit(f"{language}: hunspell does not take {word} for a word")
+        if len(word) > MOST_LETTERS or any(c not in index for c in word) or word.isascii():
+            raise SystemExit(f"{language}: {word} cannot be listed")
+        key = 0
+        for c in word:
+            key = key << 8 | index[c]
+        keys.append(key)
+    return listed, sorted(keys)
 
 
 def capitals(language, alphabet):
@@ -194,8 +261,10 @@ def main():
               '#include "decode/language_tables.h"\n\nnamespace scan {\n\nnamespace {\n\n')
     names = []
     for language, stem in LANGUAGES:
-        alphabet, rows = model(language, read_words(hunspell, stem))
+        words = list(read_words(hunspell, stem))
+        alphabet, rows = model(language, words)
         entries = capitals(language, alphabet)
+        listed, keys = frequent_keys(language, alphabet, hunspell, stem)
         out.write(f"// {language}: {stem}.dic, {len(alphabet)} letters: {''.join(alphabet)}\n")
         out.write(f"constexpr AlphabetLetter k_{language}_letters[] = {{\n")
         for i in range(0, len(entries), 6):
@@ -205,8 +274,15 @@ def main():
         out.write(f"constexpr char k_{language}_costs[] =\n")
         for row in rows:
             out.write('    "' + "".join(chr(OFFSET + c) for c in row) + '"\n')
-        out.write(";\n\n")
-        names.append((language, len(alphabet) + 1))
+        out.write(";\n")
+        if keys:
+            out.write(f"// {' '.join(listed)}\n")
+            out.write(f"constexpr std::uint64_t k_{language}_frequent[] = {{\n")
+            for i in range(0, len(keys), 6):
+                out.write("    " + " ".join(f"0x{k:X}," for k in keys[i:i + 6]) + "\n")
+            out.write("};\n")
+        out.write("\n")
+        names.append((language, len(alphabet) + 1, bool(keys)))
     for name, codes in frequent_characters().items():
         codes = sorted(codes)
         out.write(f"constexpr char16_t {name}[] = {{\n")
@@ -222,9 +298,10 @@ def main():
     out.write("};\n\n")
     out.write("}  // namespace\n\n")
     out.write("const LanguageTable kLanguageTables[] = {\n")
-    for language, size in names:
+    for language, size, frequent in names:
+        words = f"k_{language}_frequent, std::size(k_{language}_frequent)" if frequent else "nullptr, 0"
         out.write(f'    {{"{language}", k_{language}_letters, std::size(k_{language}_letters), {size}, '
-                  f"k_{language}_costs}},\n")
+                  f"k_{language}_costs, {words}}},\n")
     out.write("};\nconst std::size_t kLanguageTableCount = std::size(kLanguageTables);\n\n")
     for name in frequent_characters():
         out.write(f"const CharacterList {name}List = {{{name}, std::size({name})}};\n")
