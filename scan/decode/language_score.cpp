@@ -160,6 +160,21 @@ bool standsAgainstLetters(char32_t code) {
     }
 }
 
+// Signs that stand alone in writing, a space on each side: dashes, a
+// bullet, guillemets (French spaces them), the typographic quotes, and
+// the signs written before a name or a number (©, €). Another sign alone
+// beside a word ("reprise … deux", "· la claire") is what a misread letter
+// of a one-letter word looks like ("reprise à deux", "À la claire").
+bool standsAlone(char32_t code) {
+    switch (code) {
+    case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA7: case 0xA9: case 0xAB: case 0xAE: case 0xBB:
+    case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x2022:
+    case 0x2039: case 0x203A: case 0x20AC: case 0x2116: case 0x2122:
+        return true;
+    default: return false;
+    }
+}
+
 // A word's script, for the switches of script in a line.
 enum class WordScript : std::uint8_t { None, Latin, Other };
 
@@ -223,6 +238,13 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
     unsigned wordLength = 0;  // past kFrequentMostLetters: no frequent word
     bool wordAbove = false;
     long wordPairs = 0;
+    // A sign alone between spaces (or a line's edges) beside a word costs
+    // kTouch more: `alone` is 1 right after such a sign, 2 after the space
+    // that follows it when no word was before it.
+    unsigned alone = 0;
+    bool aloneAfterWord = false;
+    bool spaceBefore = true;
+    bool wordBefore = false;  // the line's last character but spaces was a letter
     auto endWord = [&] {
         if (!last.letter) return;
         const long own = last.table != nullptr ? pairCost(*last.table, last.index, 0) : 0;
@@ -254,6 +276,23 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
             table = &borrowed;
         }
         const Kind kind = letter != nullptr ? Kind::Letter : kindOf(code);
+        const bool space = code == ' ' || code == '\n' || code == '\t';
+        if (alone == 1) {
+            if (space && aloneAfterWord) total += cost::kTouch;
+            alone = space && !aloneAfterWord && code != '\n' ? 2 : 0;
+        } else if (alone == 2 && !space) {
+            if (kind == Kind::Letter) total += cost::kTouch;
+            alone = 0;
+        } else if (code == '\n') {
+            alone = 0;
+        }
+        if (spaceBefore && (kind == Kind::Sign || kind == Kind::Symbol) && !standsAlone(code)) {
+            alone = 1;
+            aloneAfterWord = wordBefore;
+        }
+        if (!space) wordBefore = kind == Kind::Letter;
+        if (code == '\n') wordBefore = false;
+        spaceBefore = space;
         if (kind != Kind::Letter) {
             endWord();
             long cost = 0;
@@ -331,6 +370,7 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
         last = now;
     }
     endWord();
+    if (alone == 1 && aloneAfterWord) total += cost::kTouch;
     return total;
 }
 
