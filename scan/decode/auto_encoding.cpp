@@ -312,15 +312,26 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
     struct Found {
         const std::string *decoded;
         Language language;
+        const Languages *languages;  // the set's, whose names the texts may carry
         long cost;  // of the decoded sample alone
     };
     std::vector<Found> found;
-    auto costOf = [&](const std::string &decoded, const Language &language) {
+    // A set's languages, for the names its texts may carry.
+    auto namesOf = [&](const Candidate &c, Language *out) {
+        std::size_t count = 0;
+        if (c.languages == nullptr) return count;
+        for (std::string_view code : *c.languages)
+            if (!code.empty() && findLanguage(code, out[count])) ++count;
+        return count;
+    };
+    auto costOf = [&](const Candidate &c, const Language &language) {
         for (const Found &f : found)
-            if (f.language.kind == language.kind && f.language.table == language.table && *f.decoded == decoded)
+            if (f.language.kind == language.kind && f.language.table == language.table &&
+                f.languages == c.languages && *f.decoded == c.decoded)
                 return f.cost;
-        const long cost = languageCost(language, decoded);
-        found.push_back({&decoded, language, cost});
+        Language names[kLanguagesMost];
+        const long cost = languageCost(language, c.decoded, names, namesOf(c, names));
+        found.push_back({&c.decoded, language, c.languages, cost});
         return cost;
     };
     auto eachLanguage = [&](const Candidate &c, auto &&weigh) {
@@ -349,7 +360,7 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         c.decoder->decode(bytes, sample.size(), c.decoded);
         long best = -1;
         eachLanguage(c, [&](const Language &language) {
-            const long cost = costOf(c.decoded, language);
+            const long cost = costOf(c, language);
             if (best < 0 || cost < best) best = cost;
         });
         c.cost = best + c.prior - (c.decoder->name() == guess ? detectorBonus : 0);
@@ -363,7 +374,7 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         }
         long best = -1;
         eachLanguage(c, [&](const Language &language) {
-            const long cost = costOf(c.decoded, language) + asciiCost(language);
+            const long cost = costOf(c, language) + asciiCost(language);
             if (best < 0 || cost < best) best = cost;
         });
         c.cost = best + c.prior - (c.decoder->name() == guess ? detectorBonus : 0);
@@ -390,8 +401,10 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         for (const Candidate &c : candidates) {
             if (c.decoder == nullptr || c.seldom || c.decoded != best->decoded) continue;
             long cost = -1;
+            Language names[kLanguagesMost];
+            const std::size_t nameCount = namesOf(c, names);
             eachLanguage(c, [&](const Language &language) {
-                const long wordsCost = languageCost(language, words);
+                const long wordsCost = languageCost(language, words, names, nameCount);
                 if (cost < 0 || wordsCost < cost) cost = wordsCost;
             });
             cost += c.prior;  // the detector's guess says nothing between two such

@@ -211,11 +211,40 @@ bool isFrequent(const LanguageTable &table, std::uint64_t key) {
 // The most letters of a frequent word: 8 bits each in a key.
 constexpr unsigned kFrequentMostLetters = 8;
 
+// The most letters of a name weighed in the other languages of its set.
+constexpr std::size_t kNameMostLetters = 24;
+
+// What a capitalized word's letters cost in `table`, as the loop below
+// prices them: pairs, foreign letters, two alphabets, its capital.
+long nameCost(const LanguageTable &table, const char32_t *codes, std::size_t count) {
+    const Letters letters(table);
+    long total = cost::kCapital;
+    std::uint8_t previous = 0;
+    bool own = true;  // the letter before (or the word's start) is the table's
+    for (std::size_t i = 0; i < count; ++i) {
+        const AlphabetLetter *letter = letters.find(codes[i]);
+        if (letter != nullptr) {
+            total += pairCost(table, own ? previous : 0, letter->index) + (own || i == 0 ? 0 : cost::kMix);
+            previous = letter->index;
+            own = true;
+        } else {
+            total += cost::kForeign + (i == 0 ? 0 : cost::kMix);
+            own = false;
+        }
+    }
+    return total + (own ? pairCost(table, previous, 0) : 0);
+}
+
 // Costs the letters of `language` (null: none, as for the CJK languages)
 // and ASCII letters, which a language of another script borrows from
 // English; anything else goes to `other`, which returns its cost.
+//
+// A capitalized word with a letter above ASCII may be a name of another
+// language of the set ("Santa Lucía, però"): it costs the least of what its
+// language and each of `names` make of it, kSwitch more for another's.
 template <typename Other>
-long lettersCost(const LanguageTable *language, std::string_view utf8, Other other) {
+long lettersCost(const LanguageTable *language, std::string_view utf8, Other other,
+                 const LanguageTable *const *names = nullptr, std::size_t nameCount = 0) {
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
     const auto *end = p + utf8.size();
     const LanguageTable &borrowed = english();
@@ -245,13 +274,30 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
     bool aloneAfterWord = false;
     bool spaceBefore = true;
     bool wordBefore = false;  // the line's last character but spaces was a letter
+    // The word's letters while it may be a name: capitalized, no longer
+    // than kNameMostLetters.
+    char32_t name[kNameMostLetters];
+    std::size_t nameLength = 0;
+    bool nameAbove = false;
+    bool mayBeName = false;
+    long nameStart = 0;  // the total before the word
     auto endWord = [&] {
         if (!last.letter) return;
         const long own = last.table != nullptr ? pairCost(*last.table, last.index, 0) : 0;
+        long discount = 0;
         if (weighsFrequent && wordAbove && wordLength <= kFrequentMostLetters && last.table == language) {
             const long pairs = wordPairs + own;
-            if (pairs > cost::kFrequentWord && isFrequent(*language, wordKey)) total -= pairs - cost::kFrequentWord;
+            if (pairs > cost::kFrequentWord && isFrequent(*language, wordKey)) discount = pairs - cost::kFrequentWord;
         }
+        if (mayBeName && nameAbove && nameCount != 0 && language != nullptr) {
+            // What the word has cost here: its letters, case, touches.
+            const long asOwn = total - nameStart + own - discount;
+            long best = asOwn;
+            for (std::size_t i = 0; i < nameCount; ++i)
+                if (names[i] != language) best = std::min(best, nameCost(*names[i], name, nameLength) + cost::kSwitch);
+            discount += asOwn - best;
+        }
+        total -= discount;
         if (asciiWord) {
             total += std::min(wordOwn + own, wordEnglish + pairCost(borrowed, englishIndex, 0));
             asciiWord = false;
@@ -321,9 +367,22 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
             wordLength = 0;
             wordAbove = false;
             wordPairs = 0;
+            nameLength = 0;
+            nameAbove = false;
+            mayBeName = nameCount != 0;
+            nameStart = total;
         } else if (asciiWord && englishLetter == nullptr) {
             total += wordOwn;  // the word is the language's own
             asciiWord = false;
+        }
+        if (mayBeName) {
+            // A capital first, small letters after.
+            const bool capital = letter != nullptr && letter->capital;
+            mayBeName = nameLength < kNameMostLetters && (nameLength == 0 ? capital : !capital);
+            if (mayBeName) {
+                name[nameLength++] = code;
+                nameAbove = nameAbove || code >= 0x80;
+            }
         }
         long &into = asciiWord ? wordOwn : total;
         Last now;
@@ -374,10 +433,11 @@ long lettersCost(const LanguageTable *language, std::string_view utf8, Other oth
     return total;
 }
 
-long alphabeticCost(const LanguageTable &table, std::string_view utf8) {
+long alphabeticCost(const LanguageTable &table, std::string_view utf8, const LanguageTable *const *names,
+                    std::size_t nameCount) {
     // Any character that is not a letter of the language nor ASCII: CJK,
     // marks.
-    return lettersCost(&table, utf8, [](char32_t, Kind) { return cost::kSymbol; });
+    return lettersCost(&table, utf8, [](char32_t, Kind) { return cost::kSymbol; }, names, nameCount);
 }
 
 // Costs of a CJK language's classes of characters, in half bits: about
@@ -476,9 +536,16 @@ std::size_t allLanguages(Language *out, std::size_t count) {
     return written;
 }
 
-long languageCost(const Language &language, std::string_view utf8) {
+long languageCost(const Language &language, std::string_view utf8, const Language *names, std::size_t nameCount) {
     switch (language.kind) {
-    case Language::Kind::Alphabetic: return alphabeticCost(kLanguageTables[language.table], utf8);
+    case Language::Kind::Alphabetic: {
+        // The alphabetic languages among `names`.
+        const LanguageTable *tables[16];
+        std::size_t tableCount = 0;
+        for (std::size_t i = 0; i < nameCount && tableCount < std::size(tables); ++i)
+            if (names[i].kind == Language::Kind::Alphabetic) tables[tableCount++] = &kLanguageTables[names[i].table];
+        return alphabeticCost(kLanguageTables[language.table], utf8, tables, tableCount);
+    }
     case Language::Kind::Japanese: return cjkCost(kJapanese, utf8, false);
     case Language::Kind::SimplifiedChinese: return cjkCost(kSimplified, utf8, false);
     case Language::Kind::TraditionalChinese: return cjkCost(kTraditional, utf8, false);

@@ -26,6 +26,10 @@
 //   kFrequentWord at most, whatever their letters' pairs cost: a dictionary
 //   lists them once, as it does a rare word, where running text repeats
 //   them.
+// - a capitalized word with a letter above ASCII, which may be a name from
+//   another language of the set ("Santa Lucía" in an Italian title), costs
+//   the least of what each of those languages makes of it, kSwitch more
+//   for another than the text's.
 //
 // The text should be in NFC (the model's letters are precomposed).
 #pragma once
@@ -70,6 +74,10 @@ inline constexpr long kFrequentWord = 16;
 inline constexpr long kCjkAgainstLatin = 12;
 }  // namespace cost
 
-long languageCost(const Language &language, std::string_view utf8);
+// `names`: the other languages of the set weighed, whose names a text may
+// carry (a capitalized word with a letter above ASCII costs what the
+// likeliest of them makes of it, and kSwitch more); none by default.
+long languageCost(const Language &language, std::string_view utf8, const Language *names = nullptr,
+                  std::size_t nameCount = 0);
 
 }  // namespace scan
