@@ -58,6 +58,30 @@ TEST(LanguageScoreTest, MisreadingsCostMore) {
     EXPECT_LT(cost("fr", "été"), cost("fr", "\xEF\xBF\xBDt\xEF\xBF\xBD"));
 }
 
+// A language's frequent word with a letter above ASCII costs less than the
+// signs another set makes of its letter, whether the sign touches the word's
+// other letters or stands alone between two words; a dash alone does not
+// cost so.
+TEST(LanguageScoreTest, FrequentWordsAgainstSigns) {
+    EXPECT_LT(cost("fr", "Où es-tu"), cost("fr", "O— es-tu"));
+    EXPECT_LT(cost("fr", "reprise à deux"), cost("fr", "reprise … deux"));
+    EXPECT_LT(cost("fr", "À la claire"), cost("fr", "· la claire"));
+    EXPECT_LT(cost("it", "Santa però"), cost("cs", "Santa perň"));
+    EXPECT_EQ(cost("fr", "reprise - deux") + cost::kSign - cost::kAscii, cost("fr", "reprise — deux"));
+}
+
+// A capitalized word may be a name of another language of the set: Spanish
+// "Lucía" in an Italian title costs what Spanish makes of it, and a switch.
+TEST(LanguageScoreTest, NamesOfTheSetsLanguages) {
+    const Language western[] = {language("it"), language("es")};
+    const Language central[] = {language("cs"), language("pl")};
+    const long italian = languageCost(language("it"), "Santa Lucía, però", western, 2);
+    EXPECT_LT(italian, cost("it", "Santa Lucía, però"));
+    EXPECT_LT(italian, languageCost(language("cs"), "Santa Lucía, perň", central, 2));
+    // A small word is no name.
+    EXPECT_EQ(cost("it", "santa lucía"), languageCost(language("it"), "santa lucía", western, 2));
+}
+
 // CJK: kana are Japanese; Korean's common syllables are cheaper than its
 // rare ones, which a misread Chinese text makes.
 TEST(LanguageScoreTest, CjkClasses) {
