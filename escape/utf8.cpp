@@ -44,10 +44,4 @@ bool isValidUtf8(const unsigned char *p, std::size_t length) {
     return true;
 }
 
-bool isAscii(const unsigned char *p, std::size_t length) {
-    unsigned char all = 0;
-    for (std::size_t i = 0; i < length; ++i) all |= p[i];
-    return all < 0x80;
-}
-
 }  // namespace scan

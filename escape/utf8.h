@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace scan {
@@ -12,8 +14,19 @@ namespace scan {
 std::size_t utf8SequenceLength(const unsigned char *p, std::size_t available);
 
 bool isValidUtf8(const unsigned char *p, std::size_t length);
-// Every byte below 0x80.
-bool isAscii(const unsigned char *p, std::size_t length);
+// Every byte below 0x80. Inline and eight bytes a step: it is asked of
+// nearly every text, most of them a few bytes long.
+inline bool isAscii(const unsigned char *p, std::size_t length) {
+    std::uint64_t all = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        all |= word;
+    }
+    for (; i < length; ++i) all |= p[i];
+    return (all & 0x8080808080808080u) == 0;
+}
 
 // Appends `data` to `out` with every malformed UTF-8 sequence as U+FFFD.
 void repairUtf8(const unsigned char *data, std::size_t length, std::string &out);

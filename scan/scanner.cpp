@@ -2,6 +2,7 @@
 #include "field_escape.h"
 #include "midi_reader.h"
 #include "utf8.h"
+#include "time/tempo_marks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -183,6 +184,8 @@ void Scanner::timeLatest() {
 }
 
 void Scanner::onTempo(int microsecondsPerQuarter) {
+    ++file_.tempoEvents;
+    if (file_.marksCounted && file_.tempoEvents == file_.tempoMarks && !file_.streaming) file_.streamCheck = 0;
     const std::int64_t tick = now();
     file_.trackLatest = std::max(file_.trackLatest, tick);
     tempo_.addTempo(file_.track, tick, static_cast<std::uint32_t>(microsecondsPerQuarter));
@@ -197,9 +200,13 @@ void Scanner::onNote(int channel, int key, int velocity, bool on) {
 }
 
 void Scanner::onText(int type, int length, const unsigned char *data) {
-    if (lyricsStyle_.notes != nullptr && (type == 0x01 || type == 0x05))
-        notes_.text(data, length > 0 ? static_cast<std::size_t>(length) : 0);
-    hold({file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0});
+    const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
+    if (file_.streaming) {
+        write(event, autoEncoding_ && file_.heldCount++ >= file_.sampleEnd);
+        return;
+    }
+    if (lyricsStyle_.notes != nullptr && (type == 0x01 || type == 0x05)) notes_.text(data, event.length);
+    hold(event);
 }
 
 void Scanner::countText(int type, int length, const unsigned char *data) {
@@ -236,6 +243,31 @@ void Scanner::hold(const TextEvent &event) {
     }
     held_.add(event);
     ++file_.heldCount;
+    if (held_.size() >= file_.streamCheck) tryStreaming();
+}
+
+void Scanner::tryStreaming() {
+    // No record is written before auto settles: it looks again every so
+    // often until then (the sample is bounded).
+    constexpr std::size_t kSettleRecheck = 4096;
+    if (autoEncoding_ && !auto_.settled()) {
+        file_.streamCheck = held_.size() + kSettleRecheck;
+        return;
+    }
+    if (!file_.marksCounted) {
+        file_.marksCounted = true;
+        TempoMarkCount marks;
+        const bool whole =
+            file_.in->rereadWhole([&](const unsigned char *data, std::size_t length) { marks.add(data, length); });
+        file_.tempoMarks = whole ? marks.count() : UINT64_MAX;
+    }
+    // Else onTempo looks again when the last tempo event counted comes.
+    file_.streamCheck = SIZE_MAX;
+    if (file_.tempoEvents != file_.tempoMarks) return;
+    std::size_t index = 0;
+    held_.forEach([&](const TextEvent &held) { write(held, autoEncoding_ && index++ >= file_.sampleEnd); });
+    held_.clear();
+    file_.streaming = true;
 }
 
 void Scanner::write(const TextEvent &event, bool pastSample) {
@@ -265,6 +297,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     // The header tag is looked for only so far: see header_search.h.
     file_.headerSearch.start(file_.window);
     file_.chosen = &decoder_;
+    if (holding_ && !writesLyrics()) file_.streamCheck = settings_.streamAfter;
     file_.summary.opened = true;
     if (titled) {
         file_.title = "==> ";

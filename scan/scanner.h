@@ -102,6 +102,15 @@ private:
         // past the sample).
         std::size_t heldCount = 0;
         std::size_t sampleEnd = SIZE_MAX;
+        // Records are written as read once no tempo event is left to read
+        // (time/tempo_marks.h). It is looked at when the held texts pass
+        // `streamCheck` bytes, and again when the last tempo event counted
+        // comes.
+        std::size_t streamCheck = SIZE_MAX;
+        bool streaming = false;
+        bool marksCounted = false;
+        std::uint64_t tempoMarks = 0;   // FF 51 pairs in the input
+        std::uint64_t tempoEvents = 0;  // tempo events read
         // --summary: each track's latest tick, timed at the file's end.
         std::vector<std::pair<std::uint32_t, std::int64_t>> trackEnds;
     };
@@ -112,6 +121,9 @@ private:
         return settings_.format == ScanSettings::Format::Lyrics || settings_.format == ScanSettings::Format::Lrc;
     }
     void writeHeld();
+    // Writes the records held and every later one as it is read, where no
+    // tempo event is left to read and the set is known.
+    void tryStreaming();
     // A text of a file whose events are held still.
     void hold(const TextEvent &event);
     // `pastSample`: the text came after the texts that auto settled on.

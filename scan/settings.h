@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ struct ScanSettings {
     // Running status ends at meta-events and sysex, as the reader's default
     // has it; otherwise it goes on across them, as players read files.
     bool strict = false;
+    // A file's records wait for its end, where a later tempo event may still
+    // change their times; once its texts held pass this many bytes, the
+    // scan looks whether any tempo event is left to read (a file read from
+    // memory or a regular file), and if none is, writes them and the rest as
+    // they are read. Its memory then stays bounded. (0: look at the first
+    // text; SIZE_MAX: never.)
+    std::size_t streamAfter = std::size_t{1} << 16;
 };
 
 }  // namespace scan

@@ -419,19 +419,25 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
     return *chosen_;
 }
 
-TextDecoder &AutoEncoding::readerOf(const TextEvent &event) {
-    if (chosen_->bytewise()) {
-        // Invalid in the set: a byte that decodes to U+FFFD, found once.
-        if (invalidFor_ != chosen_) {
+TextDecoder &AutoEncoding::readerOfOther(const TextEvent &event) {
+    // What the set chosen cannot read, found once: a byte that decodes to
+    // U+FFFD (in a bytewise set), or a malformed sequence (in UTF-8).
+    if (invalidFor_ != chosen_) {
+        invalidFor_ = chosen_;
+        chosenBytewise_ = chosen_->bytewise();
+        chosenUtf8_ = chosen_->name() == "UTF-8";
+        invalid_.fill(0);
+        if (chosenBytewise_) {
             const std::string_view replacement(kReplacement);
             for (unsigned c = 0; c < 256; ++c)
-                invalid_[c] = chosen_->byteText(static_cast<unsigned char>(c)) == replacement;
-            invalidFor_ = chosen_;
+                invalid_[c] = chosen_->byteText(static_cast<unsigned char>(c)) == replacement ? 1 : 0;
         }
-        bool readable = true;
-        for (std::size_t i = 0; i < event.length && readable; ++i) readable = !invalid_[event.data[i]];
-        if (readable) return *chosen_;
-    } else if (chosen_->name() == "UTF-8") {
+        // The inline test of readerOf() can serve now.
+        return readerOf(event);
+    }
+    if (chosenBytewise_) {
+        // readerOf() found a byte that the set cannot read.
+    } else if (chosenUtf8_) {
         if (isValidUtf8(event.data, event.length)) return *chosen_;
     } else if (isAscii(event.data, event.length) && chosen_->keepsAscii()) {
         return *chosen_;

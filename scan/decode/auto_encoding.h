@@ -49,13 +49,22 @@ public:
     // For a text past the sample, once settled: the set chosen when it reads
     // the text (no byte sequence invalid in it), else the set that reads this
     // text best.
-    TextDecoder &readerOf(const TextEvent &event);
+    TextDecoder &readerOf(const TextEvent &event) {
+        // Inline, the common case: a bytewise set that reads every byte.
+        if (invalidFor_ == chosen_ && chosenBytewise_) {
+            unsigned char invalid = 0;
+            for (std::size_t i = 0; i < event.length; ++i) invalid |= invalid_[event.data[i]];
+            if (invalid == 0) return *chosen_;
+        }
+        return readerOfOther(event);
+    }
 
 private:
     struct Candidate;
     void note(const TextEvent &event);
     TextDecoder *decoderFor(const std::string &name);
     TextDecoder &choose(const std::string &sample, const std::string &ascii);
+    TextDecoder &readerOfOther(const TextEvent &event);
 
     std::vector<std::string> preferred_;
     CharsetDetector detector_;
@@ -63,8 +72,11 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<TextDecoder>>> decoders_;
     TextDecoder *chosen_ = nullptr;
     std::string scratch_;  // readerOf()'s decoding, kept for its room
-    // The bytes that the bytewise set `invalidFor_` cannot read.
-    std::array<bool, 256> invalid_{};
+    // Of the set `invalidFor_`: whether it is bytewise, the bytes it cannot
+    // read (1) there, and whether it is UTF-8.
+    std::array<unsigned char, 256> invalid_{};
+    bool chosenBytewise_ = false;
+    bool chosenUtf8_ = false;
     const TextDecoder *invalidFor_ = nullptr;
     std::size_t heldBytes_ = 0;
     bool allUtf8_ = true;

@@ -19,6 +19,8 @@ public:
 
     void clear();
     void add(const TextEvent &event);
+    // The bytes that the events take in the store.
+    std::size_t size() const { return used_; }
 
     // Calls visit(const TextEvent &) for each held event in order; the data
     // point into the store.

@@ -115,6 +115,7 @@ void InputFile::openStandardInput() {
 void InputFile::openMemory(const unsigned char *data, std::size_t length) {
     close();
     unread_ = {data, data + length};
+    memory_ = unread_;
     ended_ = true;
     error_ = 0;
 }
@@ -124,6 +125,7 @@ void InputFile::close() {
     fd_ = -1;
     owned_ = false;
     source_ = nullptr;
+    memory_ = {};
 }
 
 bool InputFile::readyNow() const {
@@ -133,6 +135,30 @@ bool InputFile::readyNow() const {
     if (fd_ < 0) return true;
     pollfd wanted{fd_, POLLIN, 0};
     return ::poll(&wanted, 1, 0) != 0;
+#endif
+}
+
+bool InputFile::rereadWhole(const std::function<void(const unsigned char *, std::size_t)> &take) {
+    if (memory_.at != nullptr) {
+        take(memory_.at, static_cast<std::size_t>(memory_.end - memory_.at));
+        return true;
+    }
+#if defined(_WIN32)
+    (void)take;
+    return false;
+#else
+    struct stat info {};
+    if (fd_ < 0 || source_ != nullptr || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // A buffer of its own: the window in buffer_ is still the reader's.
+    std::unique_ptr<unsigned char[]> bytes = std::make_unique<unsigned char[]>(kBufferSize);
+    for (off_t offset = 0;;) {
+        const ssize_t count = ::pread(fd_, bytes.get(), kBufferSize, offset);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        if (count == 0) return true;
+        take(bytes.get(), static_cast<std::size_t>(count));
+        offset += count;
+    }
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,13 @@ public:
     std::string errorText() const;
     // The bytes read since the input was opened.
     std::uint64_t bytesRead() const { return bytesRead_; }
+    // Hands `take` every byte of the input from its start, block by block,
+    // without moving on what refill() reads: a file in memory, or a regular
+    // file from its first byte (all that the reader can be given of it, and
+    // maybe more, when it is read from further on). False, with maybe part
+    // handed, where the input cannot be read twice (a pipe, an archive's
+    // member; any input on Windows) or a read fails.
+    bool rereadWhole(const std::function<void(const unsigned char *, std::size_t)> &take);
 
 private:
     int fd_ = -1;
@@ -82,6 +90,7 @@ private:
     std::string sourceFailure_;
     std::unique_ptr<unsigned char[]> buffer_;
     ByteWindow unread_;
+    ByteWindow memory_;  // all of an input in memory
 };
 
 }  // namespace scan

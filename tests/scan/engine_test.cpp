@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -25,6 +30,15 @@ struct EngineRun {
     std::string scan(const std::string &bytes, std::string_view label) {
         scan::InputFile in;
         in.openMemory(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+        return scanIn(in, label);
+    }
+    // The same, read from the file at `path`.
+    std::string scanFile(const std::filesystem::path &path) {
+        scan::InputFile in;
+        EXPECT_EQ(0, in.open(path)) << path;
+        return scanIn(in, path.filename().string());
+    }
+    std::string scanIn(scan::InputFile &in, std::string_view label) {
         scanner.scan(in, label, false);
         out.flush();
         std::string written;
@@ -78,6 +92,115 @@ TEST(EngineTest, ColumnNamesOnlyWhereTheFormHasThem) {
         const std::string written = run.scan(song, "a.mid");
         EXPECT_EQ(format == scan::ScanSettings::Format::Tsv, written.rfind("file\t", 0) == 0) << written;
     }
+}
+
+// A file's records wait for its end while a later tempo event may change
+// their times, and are written as they are read once none is left: both ways
+// give the same records, whatever the file holds.
+std::string recordsOf(const std::string &song, std::size_t streamAfter, const char *encoding) {
+    scan::ScanSettings s = settings(false, false);
+    s.encoding = encoding;
+    s.streamAfter = streamAfter;
+    EngineRun run(s);
+    return run.scan(song, "a.mid") + run.reports;
+}
+
+Bytes texts(int type, int count, std::string_view word) {
+    Bytes events;
+    for (int i = 0; i < count; ++i) events = events + text(48, type, word);
+    return events;
+}
+
+TEST(EngineTest, RecordsWrittenAsReadAreThoseHeldToTheEnd) {
+    const Bytes voice = text(0, 3, "Voice") + texts(5, 6, "la ");
+    // Past auto's sample: windows-1252 texts, then one only UTF-8 reads.
+    Bytes manyWords = texts(5, 80, std::string(4000, 'a') + "\xE9t\xE9");
+    manyWords = manyWords + text(0, 5, "caf\xC3\xA9");
+    const struct {
+        const char *name;
+        Bytes bytes;
+    } files[] = {
+        {"a tempo in the last track, before the texts' ticks",
+         smf({tempo(0, 500000) + text(0, 3, "Song"), voice, tempo(60, 250000)})},
+        {"the tempo in the first track alone", smf({tempo(0, 500000) + text(0, 1, "x"), voice, voice})},
+        {"FF 51 in a text, which is no tempo event",
+         smf({tempo(0, 500000), voice + text(0, 1, "\xFF\x51\x03"), voice + tempo(0, 400000)})},
+        {"tempo changes between the texts of one track",
+         mthd(0, 1, 96) + mtrk(voice + tempo(10, 300000) + voice + tempo(10, 200000) + voice)},
+        {"a tempo event run back before a text by a negative delta",
+         smf({text(96, 1, "x") + hex("8f ff ff ff 40 ff 51 03 07 a1 20") + voice})},
+        {"a file cut in its second track", [&] {
+             Bytes whole = smf({tempo(0, 500000), voice + voice});
+             whole.resize(whole.size() - 10);
+             return whole;
+         }()},
+        {"texts past auto's sample", smf({tempo(0, 600000), manyWords, tempo(5, 250000)})},
+        {"texts past auto's sample, no tempo after them", smf({tempo(0, 600000), manyWords})},
+    };
+    for (const auto &file : files) {
+        for (const char *encoding : {"latin1", "auto"}) {
+            SCOPED_TRACE(std::string(file.name) + ", " + encoding);
+            const std::string song = str(file.bytes);
+            const std::string held = recordsOf(song, SIZE_MAX, encoding);
+            EXPECT_EQ(held, recordsOf(song, 0, encoding));
+            EXPECT_EQ(held, recordsOf(song, 100, encoding));
+        }
+    }
+    // The later track's tempo times the texts after its tick: 60 ticks at
+    // 0.5 s and 84 at 0.25 s a quarter note of 96.
+    const std::string held = recordsOf(str(files[0].bytes), 0, "latin1");
+    EXPECT_NE(std::string::npos, held.find("\t1\t144\t0.531250\tlyric\tla \n")) << held;
+}
+
+// Read from a regular file, the pairs are counted in blocks: a tempo event
+// whose FF 51 straddles two of them still counts, so the texts before it
+// wait for it.
+TEST(EngineTest, TempoCountedAcrossTheBlocksOfAFile) {
+    const auto path = std::filesystem::temp_directory_path() / "midiscan_engine_tempo_blocks.mid";
+    for (const std::size_t at : {std::size_t{65535}, std::size_t{65536}, std::size_t{65534}}) {
+        // The padding text sets where the last track's tempo event falls.
+        std::size_t padding = 40000;
+        Bytes song;
+        for (int round = 0; round < 2; ++round) {
+            song = smf({tempo(0, 500000), text(0, 1, std::string(padding, 'p')) + texts(5, 8000, "la "),
+                        tempo(1, 250000)});
+            std::size_t pair = song.size();
+            for (std::size_t i = 0; i + 1 < song.size(); ++i)
+                if (song[i] == 0xFF && song[i + 1] == 0x51) pair = i;
+            padding += at - pair;
+        }
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(song.data()),
+                                                    static_cast<std::streamsize>(song.size()));
+        scan::ScanSettings s = settings(false, false);
+        s.streamAfter = 0;
+        EngineRun fromFile(s);
+        EngineRun fromMemory(s);
+        const std::string expected = fromMemory.scan(str(song), path.filename().string());
+        EXPECT_EQ(expected, fromFile.scanFile(path)) << "FF 51 at " << at;
+        EXPECT_NE(std::string::npos, expected.find("\t1\t384000\t1000.002604\tlyric\tla \n"));
+    }
+    std::filesystem::remove(path);
+}
+
+// Every real file's records alike, written as read as soon as they may be
+// and held to the end.
+TEST(EngineTest, CorpusRecordsWrittenAsReadAreThoseHeld) {
+    const std::filesystem::path corpus = MF_CORPUS_DIR;
+    if (corpus.empty() || !std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+    std::size_t files = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = entry.path().extension().string();
+        if (name != ".mid" && name != ".kar" && name != ".MID" && name != ".KAR") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string song((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char *encoding : {"latin1", "auto"}) {
+            if (recordsOf(song, SIZE_MAX, encoding) != recordsOf(song, 0, encoding))
+                ADD_FAILURE() << entry.path() << " " << encoding;
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0u);
 }
 
 }  // namespace

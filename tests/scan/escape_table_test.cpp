@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -197,6 +200,31 @@ TEST(EscapeTableTest, AsciiIsEveryByteBelow0x80) {
             if (scan::isAscii(pair, 2) != (value < 0x80 && other < 0x80)) {
                 ADD_FAILURE() << "bytes " << value << ", " << other;
                 return;
+            }
+        }
+    }
+}
+
+// The test goes eight bytes a step, then byte by byte: one byte at or above
+// 0x80 at each offset of texts of up to five steps, from every alignment,
+// is found wherever it stands, and so is its absence.
+TEST(EscapeTableTest, AsciiTestFindsAHighByteAtEveryOffset) {
+    unsigned char bytes[48];
+    for (std::size_t start = 0; start < 8; ++start) {
+        for (std::size_t length = 0; length + start <= sizeof bytes; ++length) {
+            std::fill(std::begin(bytes), std::end(bytes), static_cast<unsigned char>('a'));
+            const unsigned char *text = bytes + start;
+            // High bytes just outside the text must not count.
+            if (start > 0) bytes[start - 1] = 0x80;
+            if (start + length < sizeof bytes) bytes[start + length] = 0xFF;
+            ASSERT_TRUE(scan::isAscii(text, length)) << start << " " << length;
+            for (std::size_t at = 0; at < length; ++at) {
+                for (const unsigned high : {0x80u, 0xC3u, 0xFFu}) {
+                    bytes[start + at] = static_cast<unsigned char>(high);
+                    ASSERT_FALSE(scan::isAscii(text, length)) << start << " " << length << " " << at;
+                    bytes[start + at] = 0x7F;
+                    ASSERT_TRUE(scan::isAscii(text, length)) << start << " " << length << " " << at;
+                }
             }
         }
     }
