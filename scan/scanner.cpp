@@ -206,6 +206,7 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
         return;
     }
     if (lyricsStyle_.notes != nullptr && (type == 0x01 || type == 0x05)) notes_.text(data, event.length);
+    if (writesLyrics()) sung_.see(event);
     hold(event);
 }
 
@@ -281,7 +282,7 @@ void Scanner::write(const TextEvent &event, bool pastSample) {
 void Scanner::writeHeld() {
     if (autoEncoding_) file_.chosen = &auto_.settle(held_);
     if (writesLyrics()) {
-        writeLyrics(held_, *file_.chosen, lyricsStyle_, sink_.lyrics());
+        writeLyrics(held_, sung_, *file_.chosen, lyricsStyle_, sink_.lyrics());
         return;
     }
     std::size_t index = 0;
@@ -308,6 +309,7 @@ Outcome Scanner::scan(InputFile &in, std::string_view label, bool titled) {
     held_.clear();
     notes_.clear();
     title_.clear();
+    sung_.start(&settings_.tracks);
     tempo_.start(0, 0);
     sink_.startFile(label);
 

@@ -152,6 +152,7 @@ private:
     HeldEvents held_;
     NoteSpans notes_;
     SongTitle title_;  // --summary's
+    SungTexts sung_;   // --lyrics' and --lrc's
     FileState file_;
 };
 

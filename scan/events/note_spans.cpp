@@ -30,8 +30,11 @@ void NoteSpans::text(const unsigned char *data, std::size_t length) {
             spans_.pop_back();
         }
     }
-    lastMayBreak_ = false;
-    for (std::size_t i = 0; i < length && !lastMayBreak_; ++i) lastMayBreak_ = data[i] == '\r' || data[i] == '\n';
+    // In a local, without a branch: a store to the member on each byte
+    // would wait on the load before it (the text might alias the member).
+    bool lineEnd = false;
+    for (std::size_t i = 0; i < length; ++i) lineEnd |= (data[i] == '\r') | (data[i] == '\n');
+    lastMayBreak_ = lineEnd;
     pendingSlot_ = kNone;
     lastSpan_ = kNone;
     awaiting_ = true;

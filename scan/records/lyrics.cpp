@@ -1,5 +1,6 @@
 #include "records/lyrics.h"
 
+#include "records/line_ends.h"
 #include "records/number_format.h"
 #include "utf8.h"
 
@@ -25,11 +26,6 @@ bool startsWith(const TextEvent &event, const char *prefix) {
     return true;
 }
 
-// How a file's lyrics end their lines. Files that use a lone CR and a lone
-// LF both mean two things by them: CR ends a line, LF begins a verse. A file
-// that ends its lines with one kind only (LF, CR or CR LF) ends a line with
-// each, and leaves a line empty for a verse.
-enum class LineEnds { CrLineLfVerse, EachEndsALine };
 
 // Joins syllables into lines. A break is only noted when asked for, and
 // made when the next character comes: so breaks in a row count once, the
@@ -344,31 +340,6 @@ std::string titleOf(const std::string &bytes, TextDecoder &decoder) {
     return title.substr(first, title.find_last_not_of(' ') + 1 - first);
 }
 
-// Which line ends the syllables use, from their texts.
-class LineEndCount {
-public:
-    void add(const unsigned char *data, std::size_t length) {
-        for (std::size_t i = 0; i < length; ++i) {
-            const unsigned char c = data[i];
-            if (c == '\n') {
-                if (!afterCr_) loneLf_ = true;
-            } else if (afterCr_) {
-                loneCr_ = true;
-            }
-            afterCr_ = c == '\r';
-        }
-    }
-    LineEnds ends() const {
-        const bool loneCr = loneCr_ || afterCr_;  // a CR at the very end is lone
-        return loneCr && loneLf_ ? LineEnds::CrLineLfVerse : LineEnds::EachEndsALine;
-    }
-
-private:
-    bool afterCr_ = false;
-    bool loneCr_ = false;
-    bool loneLf_ = false;
-};
-
 // Hands each decoded piece to `take`.
 template <typename Take>
 class PieceSink final : public Utf8Sink {
@@ -427,73 +398,117 @@ private:
     std::uint64_t lines_ = 0;
 };
 
-template <typename Out>
-void joinLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Out &out) {
-    bool karaoke = false;
-    std::set<std::uint32_t> singing;  // karaoke tracks with an @L or @T text
-    bool lyricTrackFound = false;
-    std::uint32_t lyricTrack = 0;
-    const std::vector<bool> *tracks = style.tracks != nullptr && !style.tracks->empty() ? style.tracks : nullptr;
-    const auto chosen = [&](std::uint32_t track) {
-        return tracks == nullptr || (track < tracks->size() && (*tracks)[track]);
-    };
-    const auto syllableText = [&](const TextEvent &event) {
-        return event.type == kTextType && !startsWith(event, "@");
-    };
-    SongTitle song;
-    bool karaokeTexts = false;  // a karaoke file's syllables are in text events
-    events.forEach([&](const TextEvent &event) {
-        song.see(event);
-        if (event.type == kTextType) {
-            karaoke = karaoke || startsWith(event, "@K");
-            if (startsWith(event, "@L") || startsWith(event, "@T")) singing.insert(event.track);
-        } else if (event.type == kLyricType && !lyricTrackFound && chosen(event.track)) {
-            lyricTrackFound = true;
-            lyricTrack = event.track;
+void SungTexts::start(const std::vector<bool> *tracks) {
+    tracks_ = tracks != nullptr && !tracks->empty() ? tracks : nullptr;
+    karaoke_ = false;
+    singing_.clear();
+    syllableTracks_.clear();
+    lyricTrackFound_ = false;
+    lyricTrack_ = 0;
+    song_.clear();
+    textEnds_.clear();
+    lyricEnds_.clear();
+}
+
+bool SungTexts::chosen(std::uint32_t track) const {
+    return tracks_ == nullptr || (track < tracks_->size() && (*tracks_)[track]);
+}
+
+bool SungTexts::isSyllableText(const TextEvent &event) {
+    return event.type == kTextType && !startsWith(event, "@");
+}
+
+void SungTexts::see(const TextEvent &event) {
+    song_.see(event);
+    std::vector<LineEndCount> *ends = nullptr;
+    if (event.type == kTextType) {
+        if (startsWith(event, "@")) {
+            karaoke_ = karaoke_ || startsWith(event, "@K");
+            if (startsWith(event, "@L") || startsWith(event, "@T")) singing_.insert(event.track);
+            return;
         }
-    });
-    if (karaoke) {
-        events.forEach([&](const TextEvent &event) {
-            if (syllableText(event) && chosen(event.track) &&
-                (tracks != nullptr || singing.empty() || singing.count(event.track) != 0))
-                karaokeTexts = true;
-        });
+        if (syllableTracks_.size() <= event.track) syllableTracks_.resize(event.track + std::size_t{1});
+        syllableTracks_[event.track] = true;
+        ends = &textEnds_;
+    } else if (event.type == kLyricType) {
+        if (!lyricTrackFound_ && chosen(event.track)) {
+            lyricTrackFound_ = true;
+            lyricTrack_ = event.track;
+        }
+        ends = &lyricEnds_;
+    } else {
+        return;
     }
+    if (ends->size() <= event.track) ends->resize(event.track + std::size_t{1});
+    const Syllable syllable = syllableOf(event);
+    (*ends)[event.track].add(syllable.data, syllable.length);
+}
+
+bool SungTexts::singsTrack(std::uint32_t track) const {
+    return chosen(track) && (tracks_ != nullptr || singing_.empty() || singing_.count(track) != 0);
+}
+
+bool SungTexts::syllablesInTexts() const {
+    if (!karaoke_) return false;
+    for (std::uint32_t track = 0; track < syllableTracks_.size(); ++track)
+        if (syllableTracks_[track] && singsTrack(track)) return true;
+    return false;
+}
+
+bool SungTexts::sung(const TextEvent &event, bool inTexts) const {
+    if (inTexts) return isSyllableText(event) && singsTrack(event.track);
+    return event.type == kLyricType && lyricTrackFound_ &&
+           (tracks_ != nullptr ? chosen(event.track) : event.track == lyricTrack_);
+}
+
+LineEnds SungTexts::lineEnds(bool inTexts) const {
+    // The syllables sung are read track after track: their runs join in
+    // the tracks' order.
+    LineEndCount count;
+    const std::vector<LineEndCount> &ends = inTexts ? textEnds_ : lyricEnds_;
+    for (std::uint32_t track = 0; track < ends.size(); ++track) {
+        const bool sungHere = inTexts ? singsTrack(track)
+                                      : lyricTrackFound_ && (tracks_ != nullptr ? chosen(track) : track == lyricTrack_);
+        if (sungHere) count.append(ends[track]);
+    }
+    return count.ends();
+}
+
+namespace {
+
+template <typename Out>
+void joinLyrics(const HeldEvents &events, const SungTexts &texts, TextDecoder &decoder, const LyricsStyle &style,
+                Out &out) {
+    const bool inTexts = texts.syllablesInTexts();  // a karaoke file's syllables are in text events
     const auto forEachSyllable = [&](auto visit) {
         events.forEach([&](const TextEvent &event) {
-            bool sung;
-            if (karaokeTexts) {
-                sung = syllableText(event) && chosen(event.track) &&
-                       (tracks != nullptr || singing.empty() || singing.count(event.track) != 0);
-            } else {
-                sung = event.type == kLyricType && lyricTrackFound &&
-                       (tracks != nullptr ? chosen(event.track) : event.track == lyricTrack);
-            }
-            if (sung) visit(syllableOf(event));
+            if (texts.sung(event, inTexts)) visit(syllableOf(event));
         });
     };
 
     // CR and LF are the same bytes in a set that keeps ASCII letters in
-    // place (every set that `auto` picks): then the bytes tell, undecoded.
-    LineEndCount count;
-    PieceSink counting([&](std::string_view piece) {
-        count.add(reinterpret_cast<const unsigned char *>(piece.data()), piece.size());
-    });
-    forEachSyllable([&](const Syllable &syllable) {
-        if (decoder.keepsAsciiLetters()) {
-            count.add(syllable.data, syllable.length);
-        } else {
-            decoder.decodeInSlices(syllable.data, syllable.length, counting);
-        }
-    });
+    // place (every set that `auto` picks): then the bytes counted as the
+    // texts came tell, undecoded.
+    LineEnds ends = LineEnds::EachEndsALine;
+    if (decoder.keepsAsciiLetters()) {
+        ends = texts.lineEnds(inTexts);
+    } else {
+        LineEndCount count;
+        PieceSink counting([&](std::string_view piece) {
+            count.add(reinterpret_cast<const unsigned char *>(piece.data()), piece.size());
+        });
+        forEachSyllable(
+            [&](const Syllable &syllable) { decoder.decodeInSlices(syllable.data, syllable.length, counting); });
+        ends = count.ends();
+    }
 
     std::string title;
     std::string artist;
     if (style.times != LyricsStyle::Times::None) {
-        title = song.title(decoder);
-        artist = song.artist(decoder);
+        title = texts.song().title(decoder);
+        artist = texts.song().artist(decoder);
     }
-    LineJoiner<Out> joiner(out, count.ends(), style, title, artist);
+    LineJoiner<Out> joiner(out, ends, style, title, artist);
     // A syllable is decoded a slice at a time; a piece ends on a character
     // boundary, so that no control is cut in two.
     std::string piece;
@@ -511,15 +526,29 @@ void joinLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyl
     joiner.finish();
 }
 
+SungTexts sungTextsOf(const HeldEvents &events, const std::vector<bool> *tracks) {
+    SungTexts texts;
+    texts.start(tracks);
+    events.forEach([&](const TextEvent &event) { texts.see(event); });
+    return texts;
+}
+
+}  // namespace
+
+void writeLyrics(const HeldEvents &events, const SungTexts &texts, TextDecoder &decoder, const LyricsStyle &style,
+                 Output &out) {
+    joinLyrics(events, texts, decoder, style, out);
+}
+
 void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out) {
-    joinLyrics(events, decoder, style, out);
+    joinLyrics(events, sungTextsOf(events, style.tracks), decoder, style, out);
 }
 
 std::uint64_t countLyricLines(const HeldEvents &events, TextDecoder &decoder, const std::vector<bool> &tracks) {
     LineCount count;
     LyricsStyle style;
     style.tracks = &tracks;
-    joinLyrics(events, decoder, style, count);
+    joinLyrics(events, sungTextsOf(events, &tracks), decoder, style, count);
     return count.lines();
 }
 

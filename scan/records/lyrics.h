@@ -4,6 +4,7 @@
 
 #include "events/held_events.h"
 #include "events/note_spans.h"
+#include "records/line_ends.h"
 #include "records/output.h"
 #include "time/tempo_map.h"
 #include "decode/text_decoder.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,11 @@ struct LyricsStyle {
 // forms, which LRC readers take as text. A file that defines no time gets
 // its lines without times.
 void writeLyrics(const HeldEvents &events, TextDecoder &decoder, const LyricsStyle &style, Output &out);
+class SungTexts;
+// The same, with what the held events tell of their lyrics learnt as they
+// were held: the join then goes through them once.
+void writeLyrics(const HeldEvents &events, const SungTexts &texts, TextDecoder &decoder, const LyricsStyle &style,
+                 Output &out);
 
 // The lines of text that --lyrics writes of `events` (empty lines left out).
 std::uint64_t countLyricLines(const HeldEvents &events, TextDecoder &decoder, const std::vector<bool> &tracks);
@@ -73,6 +80,42 @@ public:
 private:
     std::optional<std::string> marked_[2];  // the first two @T texts, after the mark
     std::optional<std::string> trackName_;
+};
+
+// What a file's texts tell of where its lyrics are sung, learnt text by text
+// in file order (see writeLyrics): whether it is a karaoke file, its tracks
+// with an "@L" or "@T" text, with syllable texts, its first track with lyric
+// events in the tracks chosen, its title, and the line ends of each track's
+// syllables of either kind, counted on the bytes.
+class SungTexts {
+public:
+    // A new file; `tracks`: --track's choice, or none (or empty).
+    void start(const std::vector<bool> *tracks);
+    void see(const TextEvent &event);
+
+    // Whether the syllables are the text events (a karaoke file's), else
+    // the lyric events.
+    bool syllablesInTexts() const;
+    bool sung(const TextEvent &event, bool inTexts) const;
+    // How the syllables sung end their lines, from their bytes undecoded.
+    LineEnds lineEnds(bool inTexts) const;
+    const SongTitle &song() const { return song_; }
+
+private:
+    bool chosen(std::uint32_t track) const;
+    bool singsTrack(std::uint32_t track) const;
+    static bool isSyllableText(const TextEvent &event);
+
+    const std::vector<bool> *tracks_ = nullptr;
+    bool karaoke_ = false;
+    std::set<std::uint32_t> singing_;    // tracks with an @L or @T text
+    std::vector<bool> syllableTracks_;  // tracks with a text not beginning with '@'
+    bool lyricTrackFound_ = false;
+    std::uint32_t lyricTrack_ = 0;
+    SongTitle song_;
+    // By track: its syllable texts' line ends, and its lyric events'.
+    std::vector<LineEndCount> textEnds_;
+    std::vector<LineEndCount> lyricEnds_;
 };
 
 }  // namespace scan

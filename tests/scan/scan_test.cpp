@@ -613,6 +613,15 @@ const LyricsCase kLyricsCases[] = {
     {"KaraokeWithoutLanguageTagsReadsEveryTrack",
      file(1, 96, {text(0, 1, "@Kkar") + text(0, 1, "one "), text(0, 1, "two")}), "one two\n"},
     {"NoLyrics", file(1, 96, {text(0, 3, "Title")}), ""},
+    // The line ends of the syllables sung alone tell the file's habit: a
+    // lone LF in a track not sung leaves CR CR a verse break.
+    {"LineEndsOfTheTrackSungAlone",
+     file(1, 96, {text(0, 5, "la\r") + text(0, 5, "\r") + text(0, 5, "lu"), text(0, 5, "x\n") + text(0, 5, "y")}),
+     "la\n\nlu\n"},
+    {"LineEndsOfTheKaraokeTracksSungAlone",
+     file(1, 96, {text(0, 1, "@Kkar") + text(0, 1, "x\n") + text(0, 1, "y\r"),
+                  text(0, 1, "@LENGL") + text(0, 1, "la\r") + text(0, 1, "\r") + text(0, 1, "lu")}),
+     "la\n\nlu\n"},
     // Line ends. One kind only (LF, CR or CR LF): each ends a line, and a
     // second one in a row leaves an empty line for a verse.
     {"LfEndsEachLine",
