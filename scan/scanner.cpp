@@ -205,8 +205,11 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
         write(event, autoEncoding_ && file_.heldCount++ >= file_.sampleEnd);
         return;
     }
-    if (lyricsStyle_.notes != nullptr && (type == 0x01 || type == 0x05)) notes_.text(data, event.length);
-    if (writesLyrics()) sung_.see(event);
+    if (writesLyrics()) {
+        const bool lineEnd = holdsLineEnd(data, event.length);
+        if (lyricsStyle_.notes != nullptr && (type == 0x01 || type == 0x05)) notes_.text(data, event.length, lineEnd);
+        sung_.see(event, lineEnd);
+    }
     hold(event);
 }
 

@@ -19,7 +19,7 @@ void NoteSpans::startTrack(std::uint32_t track) {
     sounding_.fill(kSilent);
 }
 
-void NoteSpans::text(const unsigned char *data, std::size_t length) {
+void NoteSpans::text(const unsigned char *data, std::size_t length, bool lineEnd) {
     const bool breakFirst = length > 0 && (data[0] == '\\' || data[0] == '\r' || data[0] == '\n');
     // A note that no break can follow is forgotten, so that the kept notes
     // are about the verse breaks, not every syllable.
@@ -30,10 +30,6 @@ void NoteSpans::text(const unsigned char *data, std::size_t length) {
             spans_.pop_back();
         }
     }
-    // In a local, without a branch: a store to the member on each byte
-    // would wait on the load before it (the text might alias the member).
-    bool lineEnd = false;
-    for (std::size_t i = 0; i < length; ++i) lineEnd |= (data[i] == '\r') | (data[i] == '\n');
     lastMayBreak_ = lineEnd;
     pendingSlot_ = kNone;
     lastSpan_ = kNone;

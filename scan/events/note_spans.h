@@ -17,10 +17,11 @@ public:
     // A new track: notes still sounding in the one before are dropped.
     void startTrack(std::uint32_t track);
     // A text that may be a syllable, in the current track, of `length`
-    // bytes: the next note that begins is kept. The note of the text before
-    // it is kept only where a verse break may follow that text: where it
-    // holds a line end, or this one begins with one or with a '\'.
-    void text(const unsigned char *data, std::size_t length);
+    // bytes, and whether it holds a CR or an LF: the next note that begins
+    // is kept. The note of the text before it is kept only where a verse
+    // break may follow that text: where it holds a line end, or this one
+    // begins with one or with a '\'.
+    void text(const unsigned char *data, std::size_t length, bool lineEnd);
     // A note-on (velocity above 0) or a note-off (a note-on of velocity 0
     // included) at `tick` of the current track.
     // Most notes are none that is kept: those cost a look-up alone.

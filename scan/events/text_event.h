@@ -26,6 +26,14 @@ constexpr std::array<std::string_view, 16> kTypeNames = {
     "meta_0c", "meta_0d", "meta_0e",   "meta_0f",
 };
 
+// Whether a text holds a CR or an LF, without a branch on its bytes: a
+// short text's loop then costs no mispredicted exit per byte tested.
+inline bool holdsLineEnd(const unsigned char *data, std::size_t length) {
+    bool lineEnd = false;
+    for (std::size_t i = 0; i < length; ++i) lineEnd |= (data[i] == '\r') | (data[i] == '\n');
+    return lineEnd;
+}
+
 // `text` for 0x01, ... `device_name` for 0x09, `meta_0a` ... `meta_0f`; ""
 // for any other number.
 constexpr std::string_view typeName(int type) {

@@ -5,6 +5,8 @@
 // a verse.
 #pragma once
 
+#include "events/text_event.h"
+
 #include <cstddef>
 
 namespace scan {
@@ -16,23 +18,35 @@ enum class LineEnds { CrLineLfVerse, EachEndsALine };
 // after the other, so that the syllables sung can be chosen afterwards.
 class LineEndCount {
 public:
-    void add(const unsigned char *data, std::size_t length) {
+    // `lineEnd`: whether the bytes hold a CR or an LF (holdsLineEnd); most
+    // syllables hold none, and then only a CR before them counts.
+    void add(const unsigned char *data, std::size_t length, bool lineEnd) {
+        if (length == 0) return;
         std::size_t i = 0;
-        if (!started_ && length > 0) {
+        if (!started_) {
             // Whether the first byte is a lone LF depends on the run before.
             started_ = true;
             firstLf_ = data[0] == '\n';
             if (firstLf_) i = 1;
         }
-        for (; i < length; ++i) {
-            const unsigned char c = data[i];
-            if (c == '\n') {
-                if (!afterCr_) loneLf_ = true;
-            } else if (afterCr_) {
-                loneCr_ = true;
-            }
-            afterCr_ = c == '\r';
+        if (!lineEnd) {
+            loneCr_ = loneCr_ || afterCr_;
+            afterCr_ = false;
+            return;
         }
+        // In locals: the bytes might alias the members.
+        bool afterCr = afterCr_;
+        bool loneCr = loneCr_;
+        bool loneLf = loneLf_;
+        for (; i < length; ++i) {
+            const bool lf = data[i] == '\n';
+            loneLf = loneLf || (lf && !afterCr);
+            loneCr = loneCr || (!lf && afterCr);
+            afterCr = data[i] == '\r';
+        }
+        afterCr_ = afterCr;
+        loneCr_ = loneCr;
+        loneLf_ = loneLf;
     }
     // The run of `next` after this one.
     void append(const LineEndCount &next) {

@@ -418,7 +418,7 @@ bool SungTexts::isSyllableText(const TextEvent &event) {
     return event.type == kTextType && !startsWith(event, "@");
 }
 
-void SungTexts::see(const TextEvent &event) {
+void SungTexts::see(const TextEvent &event, bool lineEnd) {
     song_.see(event);
     std::vector<LineEndCount> *ends = nullptr;
     if (event.type == kTextType) {
@@ -441,7 +441,7 @@ void SungTexts::see(const TextEvent &event) {
     }
     if (ends->size() <= event.track) ends->resize(event.track + std::size_t{1});
     const Syllable syllable = syllableOf(event);
-    (*ends)[event.track].add(syllable.data, syllable.length);
+    (*ends)[event.track].add(syllable.data, syllable.length, lineEnd);
 }
 
 bool SungTexts::singsTrack(std::uint32_t track) const {
@@ -495,7 +495,8 @@ void joinLyrics(const HeldEvents &events, const SungTexts &texts, TextDecoder &d
     } else {
         LineEndCount count;
         PieceSink counting([&](std::string_view piece) {
-            count.add(reinterpret_cast<const unsigned char *>(piece.data()), piece.size());
+            const auto *bytes = reinterpret_cast<const unsigned char *>(piece.data());
+            count.add(bytes, piece.size(), holdsLineEnd(bytes, piece.size()));
         });
         forEachSyllable(
             [&](const Syllable &syllable) { decoder.decodeInSlices(syllable.data, syllable.length, counting); });
@@ -529,7 +530,7 @@ void joinLyrics(const HeldEvents &events, const SungTexts &texts, TextDecoder &d
 SungTexts sungTextsOf(const HeldEvents &events, const std::vector<bool> *tracks) {
     SungTexts texts;
     texts.start(tracks);
-    events.forEach([&](const TextEvent &event) { texts.see(event); });
+    events.forEach([&](const TextEvent &event) { texts.see(event, holdsLineEnd(event.data, event.length)); });
     return texts;
 }
 

@@ -91,7 +91,8 @@ class SungTexts {
 public:
     // A new file; `tracks`: --track's choice, or none (or empty).
     void start(const std::vector<bool> *tracks);
-    void see(const TextEvent &event);
+    // `lineEnd`: whether it holds a CR or an LF (holdsLineEnd).
+    void see(const TextEvent &event, bool lineEnd);
 
     // Whether the syllables are the text events (a karaoke file's), else
     // the lyric events.

@@ -1,6 +1,7 @@
 // Line ends counted in runs (each track's syllables, as the texts are read)
-// and joined: the same as one count over the bytes in order, wherever the
-// runs are cut, a CR LF cut in two included.
+// and joined, or syllable by syllable into one count: the same as one count
+// over the bytes in order, wherever they are cut, a CR LF cut in two
+// included, whether a piece holds a line end or not.
 #include "records/line_ends.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,19 @@ namespace {
 
 scan::LineEnds endsOf(std::string_view bytes) {
     scan::LineEndCount count;
-    count.add(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    count.add(data, bytes.size(), scan::holdsLineEnd(data, bytes.size()));
     return count.ends();
+}
+
+void add(scan::LineEndCount &count, std::string_view bytes) {
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    count.add(data, bytes.size(), scan::holdsLineEnd(data, bytes.size()));
 }
 
 scan::LineEndCount runOf(std::string_view bytes) {
     scan::LineEndCount count;
-    count.add(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+    add(count, bytes);
     return count;
 }
 
@@ -48,6 +55,13 @@ TEST(LineEndTest, RunsJoinedAsTheirBytesInOrder) {
                 joined.append(runOf(std::string_view(whole).substr(second)));
                 EXPECT_EQ(expected, joined.ends()) << "cut at " << cut << " and " << second << " of "
                                                    << ::testing::PrintToString(whole);
+                // And as syllables added to one count, one after another.
+                scan::LineEndCount added;
+                add(added, std::string_view(whole).substr(0, cut));
+                add(added, std::string_view(whole).substr(cut, second - cut));
+                add(added, std::string_view(whole).substr(second));
+                EXPECT_EQ(expected, added.ends()) << "syllables cut at " << cut << " and " << second << " of "
+                                                  << ::testing::PrintToString(whole);
             }
         }
     }
