@@ -42,6 +42,9 @@ void hookTempo(int microsecondsPerQuarter) { g_active->onTempo(microsecondsPerQu
 void hookNoteOn(int channel, int key, int velocity) { g_active->onNote(channel, key, velocity, true); }
 void hookNoteOff(int channel, int key, int velocity) { g_active->onNote(channel, key, velocity, false); }
 void hookText(int type, int length, const unsigned char *data) { g_active->onText(type, length, data); }
+void hookTextStreamed(int type, int length, const unsigned char *data) {
+    g_active->writeStreamed(type, length, data);
+}
 void hookCountText(int type, int length, const unsigned char *data) {
     g_active->countText(type, length, data);
 }
@@ -163,6 +166,7 @@ void Scanner::onHeader(int format, int trackCount, int division) {
 
 void Scanner::onTrackStart() {
     file_.track = file_.inTrack ? file_.track + 1 : 0;
+    file_.trackListed = settings_.trackChosen(file_.track);
     file_.inTrack = true;
     file_.trackLatest = std::numeric_limits<std::int64_t>::min();
     notes_.startTrack(file_.track);
@@ -199,12 +203,16 @@ void Scanner::onNote(int channel, int key, int velocity, bool on) {
     }
 }
 
+void Scanner::writeStreamed(int type, int length, const unsigned char *data) {
+    if (!settings_.types[static_cast<std::size_t>(type & 0x0F)] || !file_.trackListed) return;
+    const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
+    // auto has settled: each text streamed is past its sample.
+    TextDecoder &decoder = autoEncoding_ ? auto_.readerOf(event) : *file_.chosen;
+    sink_.text(event, tempo_.at(event.track, event.tick), decoder);
+}
+
 void Scanner::onText(int type, int length, const unsigned char *data) {
     const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
-    if (file_.streaming) {
-        write(event, autoEncoding_ && file_.heldCount++ >= file_.sampleEnd);
-        return;
-    }
     if (writesLyrics()) {
         const bool lineEnd = holdsLineEnd(data, event.length);
         if (lyricsStyle_.notes != nullptr && (type == 0x01 || type == 0x05)) notes_.text(data, event.length, lineEnd);
@@ -272,6 +280,9 @@ void Scanner::tryStreaming() {
     held_.forEach([&](const TextEvent &held) { write(held, autoEncoding_ && index++ >= file_.sampleEnd); });
     held_.clear();
     file_.streaming = true;
+    file_.trackListed = settings_.trackChosen(file_.track);
+    // The texts from here on go straight to the sink.
+    Mf_onText = hookTextStreamed;
 }
 
 void Scanner::write(const TextEvent &event, bool pastSample) {

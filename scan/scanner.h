@@ -71,6 +71,8 @@ public:
     // --lrc: the notes, for the times of verse breaks.
     void onNote(int channel, int key, int velocity, bool on);
     void onText(int type, int length, const unsigned char *data);
+    // The text hook once records are written as read (tryStreaming).
+    void writeStreamed(int type, int length, const unsigned char *data);
     // --summary's text hook: counts the text and learns its set.
     void countText(int type, int length, const unsigned char *data);
     // The block source: hands the reader the input's unread bytes, reading
@@ -108,6 +110,7 @@ private:
         // comes.
         std::size_t streamCheck = SIZE_MAX;
         bool streaming = false;
+        bool trackListed = true;  // --track chooses the current track
         bool marksCounted = false;
         std::uint64_t tempoMarks = 0;   // FF 51 pairs in the input
         std::uint64_t tempoEvents = 0;  // tempo events read

@@ -1,5 +1,5 @@
 // The count of FF 51 pairs that stands for the tempo events left to read: a
-// pair split between two blocks, or across the spans the count steps by,
+// pair split between two blocks, or across the steps the count takes,
 // counts once wherever the input is cut.
 #include "time/tempo_marks.h"
 
@@ -19,10 +19,10 @@ std::uint64_t countOf(const std::vector<unsigned char> &bytes, std::size_t cut, 
 }
 
 TEST(TempoMarkTest, PairsCountOnceWhereverTheInputIsCut) {
-    // Pairs about the spans' edges (64 bytes) and at both ends; FF before FF
-    // 51, 51 alone and FF alone are no more pairs than they hold.
+    // Pairs about the edges of the 16-byte steps and at both ends; FF before
+    // FF 51, 51 alone and FF alone are no more pairs than they hold.
     std::vector<unsigned char> bytes(200, 0x00);
-    const std::size_t pairsAt[] = {0, 62, 64, 127, 191, 198};
+    const std::size_t pairsAt[] = {0, 14, 16, 31, 47, 62, 64, 127, 191, 198};
     for (const std::size_t at : pairsAt) {
         bytes[at] = 0xFF;
         bytes[at + 1] = 0x51;
@@ -41,6 +41,21 @@ TEST(TempoMarkTest, PairsCountOnceWhereverTheInputIsCut) {
             }
         }
     }
+    // Past 255 steps of 16 bytes, where the lanes' sums are added up: a
+    // pair in every step, and one in every position of a step.
+    std::vector<unsigned char> pairs(16 * 600 + 1, 0x00);
+    for (std::size_t at = 3; at + 1 < pairs.size(); at += 16) {
+        pairs[at] = 0xFF;
+        pairs[at + 1] = 0x51;
+    }
+    EXPECT_EQ(600u, countOf(pairs, 0, 0));
+    std::vector<unsigned char> dense(16 * 600, 0x00);
+    for (std::size_t at = 0; at + 1 < dense.size(); at += 2) {
+        dense[at] = 0xFF;
+        dense[at + 1] = 0x51;
+    }
+    EXPECT_EQ(dense.size() / 2, countOf(dense, 0, 0));
+    EXPECT_EQ(dense.size() / 2, countOf(dense, 7, 4001));
     scan::TempoMarkCount byteByByte;
     for (const unsigned char byte : bytes) byteByByte.add(&byte, 1);
     EXPECT_EQ(expected, byteByByte.count());
