@@ -140,6 +140,11 @@ TEST(EngineTest, RecordsWrittenAsReadAreThoseHeldToTheEnd) {
          }()},
         {"texts past auto's sample", smf({tempo(0, 600000), manyWords, tempo(5, 250000)})},
         {"texts past auto's sample, no tempo after them", smf({tempo(0, 600000), manyWords})},
+        // 65 texts of 4003 bytes fill the sample: the next, the first that
+        // windows-1252 cannot read (0x81), is the one that settles it.
+        {"the text that settles auto, which the set chosen cannot read",
+         smf({tempo(0, 600000), texts(5, 65, std::string(4000, 'a') + "\xE9t\xE9") +
+                                    texts(5, 5, std::string(4000, 'a') + "\xE3\x81\x82")})},
     };
     for (const auto &file : files) {
         for (const char *encoding : {"latin1", "auto"}) {
