@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 namespace {
 
 // A scanner over its own captured output, with its reports kept.
@@ -136,6 +140,11 @@ TEST(EngineTest, RecordsWrittenAsReadAreThoseHeldToTheEnd) {
          }()},
         {"texts past auto's sample", smf({tempo(0, 600000), manyWords, tempo(5, 250000)})},
         {"texts past auto's sample, no tempo after them", smf({tempo(0, 600000), manyWords})},
+        // 65 texts of 4003 bytes fill the sample: the next, the first that
+        // windows-1252 cannot read (0x81), is the one that settles it.
+        {"the text that settles auto, which the set chosen cannot read",
+         smf({tempo(0, 600000), texts(5, 65, std::string(4000, 'a') + "\xE9t\xE9") +
+                                    texts(5, 5, std::string(4000, 'a') + "\xE3\x81\x82")})},
     };
     for (const auto &file : files) {
         for (const char *encoding : {"latin1", "auto"}) {
@@ -180,6 +189,54 @@ TEST(EngineTest, TempoCountedAcrossTheBlocksOfAFile) {
         EXPECT_NE(std::string::npos, expected.find("\t1\t384000\t1000.002604\tlyric\tla \n"));
     }
     std::filesystem::remove(path);
+}
+
+// The tempo count reads the input again from its start, beside the reader:
+// all of a file in memory or a regular file (past the block read so far,
+// which stays the reader's), nothing of a pipe.
+TEST(EngineTest, AnInputReadAgainFromItsStart) {
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    const auto again = [](scan::InputFile &in, std::string &got) {
+        got.clear();
+        return in.rereadWhole([&](const unsigned char *data, std::size_t length) {
+            got.append(reinterpret_cast<const char *>(data), length);
+        });
+    };
+    std::string got;
+    scan::InputFile memory;
+    memory.openMemory(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+    EXPECT_TRUE(again(memory, got));
+    EXPECT_EQ(bytes, got);
+
+    const auto path = std::filesystem::temp_directory_path() / "midiscan_engine_reread.bin";
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    scan::InputFile file;
+    ASSERT_EQ(0, file.open(path));
+    ASSERT_TRUE(file.refill());
+    const scan::ByteWindow window = file.unread();
+    const std::string block(reinterpret_cast<const char *>(window.at), static_cast<std::size_t>(window.end - window.at));
+#if defined(_WIN32)
+    EXPECT_FALSE(again(file, got));
+#else
+    EXPECT_TRUE(again(file, got));
+    EXPECT_EQ(bytes, got);
+#endif
+    EXPECT_EQ(window.at, file.unread().at);
+    EXPECT_EQ(block, std::string(reinterpret_cast<const char *>(file.unread().at),
+                                 static_cast<std::size_t>(file.unread().end - file.unread().at)));
+    file.close();
+    std::filesystem::remove(path);
+
+#if !defined(_WIN32)
+    int ends[2];
+    ASSERT_EQ(0, ::pipe(ends));
+    ASSERT_EQ(4, ::write(ends[1], "MThd", 4));
+    ::close(ends[1]);
+    scan::InputFile pipe;
+    pipe.adopt(ends[0]);
+    EXPECT_FALSE(again(pipe, got));
+#endif
 }
 
 // Every real file's records alike, written as read as soon as they may be

@@ -68,6 +68,13 @@ TEST(LanguageScoreTest, FrequentWordsAgainstSigns) {
     EXPECT_LT(cost("fr", "À la claire"), cost("fr", "· la claire"));
     EXPECT_LT(cost("it", "Santa però"), cost("cs", "Santa perň"));
     EXPECT_EQ(cost("fr", "reprise - deux") + cost::kSign - cost::kAscii, cost("fr", "reprise — deux"));
+    // A sign alone after a word costs as much at the text's end as before a
+    // line end.
+    EXPECT_EQ(cost("fr", "reprise …\nla") - cost("fr", "reprise\nla"), cost("fr", "reprise …") - cost("fr", "reprise"));
+    EXPECT_LT(cost("fr", "reprise à"), cost("fr", "reprise …"));
+    // French spaces its guillemets: alone, they cost no more than a dash.
+    EXPECT_EQ(cost("fr", "reprise — deux"), cost("fr", "reprise « deux"));
+    EXPECT_EQ(cost("fr", "reprise — deux"), cost("fr", "reprise » deux"));
 }
 
 // A capitalized word may be a name of another language of the set: Spanish

@@ -884,6 +884,11 @@ const LrcCase kLrcCases[] = {
      file(1, 96, {text(0, 5, "one") + hex("00 90 3c 40 30 3c 00") + text(144, 5, "\\two") + text(288, 5, "\\three") +
                   text(72, 5, "\\four")}),
      {"--lrc"}, "[00:00.00]one\n[00:00.25]\n[00:01.00]two\n[00:02.00]\n[00:02.50]three\n[00:02.87]\n[00:02.87]four\n"},
+    // A syllable that ends with a verse break of its own (LF LF) keeps its
+    // note, though the next syllable begins with no break: at 0.25 s.
+    {"VerseBreakInsideASyllableTimedByItsNote",
+     file(1, 96, {text(0, 5, "one\n\n") + hex("00 90 3c 40 30 3c 00") + text(144, 5, "two")}),
+     {"--lrc"}, "[00:00.00]one\n[00:00.25]\n[00:01.00]two\n"},
     // A note of another track, or one that begins after the next syllable,
     // is not the syllable's.
     {"ABreakTakesOnlyTheSyllablesOwnNote",
