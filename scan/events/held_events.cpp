@@ -52,6 +52,29 @@ unsigned char *putNumber(unsigned char *at, std::uint64_t value) {
 }  // namespace
 
 void HeldEvents::add(const TextEvent &event) {
+    // Nearly every event of a lyrics track: the track of the one before (or
+    // track 0 first, where a cursor starts), a delta below 2^14 and a text
+    // below 128 bytes.
+    const std::uint64_t delta = tickBits(event.tick) - lastTick_;
+    const std::size_t length = event.length;
+    if (event.track == lastTrack_ && delta < (std::uint64_t{1} << 14) && length < 0x80 &&
+        capacity_ - used_ >= 4 + 0x80) {
+        unsigned char *at = bytes_ + used_;
+        at[0] = static_cast<unsigned char>(event.type & 0x0F);
+        if (delta < 0x80) {
+            at[1] = static_cast<unsigned char>(delta);
+            at += 2;
+        } else {
+            at[1] = static_cast<unsigned char>(delta | 0x80);
+            at[2] = static_cast<unsigned char>(delta >> 7);
+            at += 3;
+        }
+        *at++ = static_cast<unsigned char>(length);
+        std::memcpy(at, event.data, length);
+        used_ = static_cast<std::size_t>(at + length - bytes_);
+        lastTick_ = tickBits(event.tick);
+        return;
+    }
     reserve(1 + 3 * 10 + event.length);
     const bool newTrack = used_ == 0 || event.track != lastTrack_;
     if (newTrack) lastTick_ = 0;
@@ -65,7 +88,6 @@ void HeldEvents::add(const TextEvent &event) {
     at = putNumber(at, event.length);
     // Most texts are a few bytes: a loop beats a call to memcpy there.
     const unsigned char *data = event.data;
-    const std::size_t length = event.length;
     if (length <= 16) {
         for (std::size_t i = 0; i < length; ++i) at[i] = data[i];
     } else {
@@ -89,6 +111,19 @@ std::uint64_t HeldEvents::Cursor::number() {
 
 bool HeldEvents::Cursor::next(TextEvent &event) {
     if (at == end) return false;
+    // Every event takes three bytes at least (its head, its delta and its
+    // length); most, no more: the same track, a delta and a length of one
+    // byte each.
+    if ((at[0] & kNewTrack) == 0 && ((at[1] | at[2]) & 0x80) == 0) {
+        tick += at[1];
+        event.track = track;
+        event.tick = tickFromBits(tick);
+        event.type = at[0] & 0x0F;
+        event.length = at[2];
+        event.data = at + 3;
+        at += 3 + event.length;
+        return true;
+    }
     const unsigned char head = *at++;
     if ((head & kNewTrack) != 0) {
         track = static_cast<std::uint32_t>(number());

@@ -518,11 +518,18 @@ void joinLyrics(const HeldEvents &events, const SungTexts &texts, TextDecoder &d
         dropControls(piece);
         joiner.append(piece);
     });
+    // ASCII in a set that keeps it decodes to itself, with no control that
+    // dropControls() takes out: most syllables go to the joiner as they are.
+    const bool keepsAscii = decoder.keepsAscii();
     forEachSyllable([&](const Syllable &syllable) {
         joiner.startSyllable(syllable.event);
         if (syllable.mark == '/') joiner.lineBreak();
         if (syllable.mark == '\\') joiner.paragraphBreak();
-        decoder.decodeInSlices(syllable.data, syllable.length, joining);
+        if (keepsAscii && isAscii(syllable.data, syllable.length)) {
+            joiner.append(std::string_view(reinterpret_cast<const char *>(syllable.data), syllable.length));
+        } else {
+            decoder.decodeInSlices(syllable.data, syllable.length, joining);
+        }
     });
     joiner.finish();
 }
