@@ -44,6 +44,13 @@ const Seed kSeeds[] = {
          for (int i = 0; i < 30; ++i) run = run + hex("03 3c 40  81 80 80 00 3c 00");
          return smf({run + endOfTrack(), run});
      }()},
+    // Texts and tempo events of three tracks: the scanner writes records as
+    // read only once no tempo event is left, and the last track's, at an
+    // earlier tick, times the texts read before it.
+    {"tempo_in_every_track", kPlain,
+     smf({tempo(0, 500000) + text(0, 3, "Song") + text(40, 1, "x"),
+          text(0, 3, "Voice") + text(48, 5, "la") + tempo(10, 400000) + text(48, 5, "lu"),
+          text(0, 5, "li") + tempo(5, 250000) + text(96, 5, "lo")})},
     {"many_tracks_announced", kPlain, mthd(1, 65535, 96) + mtrk({}) + mtrk(text(0, 1, "two"))},
     // Found by the fuzzer (minimised): a meta-event of type 0xFF whose 8-byte
     // length runs past a chunk of 8 bytes was handed over with no data.

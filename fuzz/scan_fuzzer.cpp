@@ -6,8 +6,10 @@
 // all output valid UTF-8; --lyrics and --lrc reading every file that the
 // record modes read; --lrc's lines those of --lyrics (brackets in their
 // full-width forms), each with its time before it or none, after a [ti:] and
-// an [ar:] line or none; and --summary one record of eleven fields whose
-// status is the outcome.
+// an [ar:] line or none; --summary one record of eleven fields whose
+// status is the outcome; and the TSV records the same whether they wait for
+// the file's end or are written as read from its first text on, where no
+// tempo event is left to read.
 #include "records/formatted_sink.h"
 #include "scanner.h"
 #include "utf8.h"
@@ -260,6 +262,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const Run twice = scanOnce(scanner, out, captured, reports, data, size);
         require(once.out == twice.out && once.reports == twice.reports &&
                 once.outcome == twice.outcome);
+        if (mode.format == scan::ScanSettings::Format::Tsv && !mode.summary) {
+            settings.streamAfter = 0;
+            scan::Scanner streaming(settings, sink, [&](std::string_view label, std::string_view message) {
+                reports.append(label).append(": ").append(message) += '\n';
+            });
+            const Run streamed = scanOnce(streaming, out, captured, reports, data, size);
+            require(streamed.out == once.out && streamed.reports == once.reports && streamed.outcome == once.outcome);
+        }
         require(once.outcome == scan::Outcome::Read || once.outcome == scan::Outcome::Malformed);
         require((once.outcome == scan::Outcome::Read) == once.reports.empty());
         checkLines(mode, once.out);
