@@ -169,7 +169,7 @@ void Scanner::onTrackStart() {
     file_.trackListed = settings_.trackChosen(file_.track);
     file_.inTrack = true;
     file_.trackLatest = std::numeric_limits<std::int64_t>::min();
-    notes_.startTrack(file_.track);
+    if (lyricsStyle_.notes != nullptr) notes_.startTrack(file_.track);
 }
 
 void Scanner::onTrackEnd() { noteLatest(now()); }

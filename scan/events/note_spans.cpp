@@ -7,7 +7,7 @@ namespace scan {
 void NoteSpans::clear() {
     spans_.clear();
     sorted_ = true;
-    sounding_.fill(kSilent);
+    silence();
 }
 
 void NoteSpans::startTrack(std::uint32_t track) {
@@ -16,7 +16,14 @@ void NoteSpans::startTrack(std::uint32_t track) {
     pendingSlot_ = kNone;
     lastSpan_ = kNone;
     lastMayBreak_ = true;
+    silence();
+}
+
+void NoteSpans::silence() {
+    // 16 KiB each time: only where a note was kept since the last time.
+    if (!anyKept_) return;
     sounding_.fill(kSilent);
+    anyKept_ = false;
 }
 
 void NoteSpans::text(const unsigned char *data, std::size_t length, bool lineEnd) {
@@ -43,6 +50,7 @@ void NoteSpans::keepOn(int channel, int key, std::int64_t tick) {
     if (!awaiting_) return;
     awaiting_ = false;
     start = tick;
+    anyKept_ = true;
     pendingSlot_ = slot(channel, key);
 }
 

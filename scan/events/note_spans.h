@@ -49,6 +49,8 @@ private:
     void keepOn(int channel, int key, std::int64_t tick);
     void keepOff(int channel, int key, std::int64_t tick);
     void sort() const;
+    // Every slot silent again.
+    void silence();
 
     std::uint32_t track_ = 0;
     bool awaiting_ = false;  // a text came, and no note since
@@ -60,6 +62,7 @@ private:
     static constexpr std::size_t kNone = ~std::size_t{0};
     // The start of the note kept on each channel and key, or kSilent.
     std::array<std::int64_t, 16 * 128> sounding_{};
+    bool anyKept_ = true;  // a slot may be sounding: at first, none is known
     mutable std::vector<Span> spans_;
     mutable bool sorted_ = true;
 };

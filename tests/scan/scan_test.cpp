@@ -895,6 +895,11 @@ const LrcCase kLrcCases[] = {
      file(1, 96, {text(0, 5, "one") + text(384, 5, "\\two") + hex("00 90 3c 40 30 80 3c 00"),
                   hex("00 91 3c 40 10 81 3c 00")}),
      {"--lrc"}, "[00:00.00]one\n[00:01.00]\n[00:02.00]two\n"},
+    // A note kept after a text of an earlier track, still sounding at its
+    // end, is none of the next track's: its note-off there ends nothing.
+    {"ANoteStillSoundingInAnEarlierTrackIsNotTheSyllables",
+     file(1, 96, {text(0, 1, "x") + hex("00 90 3c 40"), text(0, 5, "one") + hex("30 80 3c 00") + text(336, 5, "\\two")}),
+     {"--lrc"}, "[00:00.00]one\n[00:01.00]\n[00:02.00]two\n"},
     // Brackets read as tags by LRC readers: a line that looks like one, a
     // syllable with "<" or "[", in their full-width forms.
     {"TagLikeTextsAreText",
