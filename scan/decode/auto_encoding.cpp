@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 
@@ -144,7 +145,8 @@ struct AutoEncoding::Candidate {
     const Languages *languages = nullptr;  // null: every language
     bool seldom = false;
     TextDecoder *decoder = nullptr;
-    std::string decoded;
+    std::string decoded;  // the sample, decoded
+    std::size_t decodedHash = 0;
     long cost = 0;
     bool outrun = false;  // by more than kAsciiMargin on the texts above ASCII
 };
@@ -311,27 +313,39 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
     // sample alike and serve a language are weighed in it once.
     struct Found {
         const std::string *decoded;
+        std::size_t decodedHash;  // compared first: most samples differ
         Language language;
         const Languages *languages;  // the set's, whose names the texts may carry
         long cost;  // of the decoded sample alone
     };
     std::vector<Found> found;
-    // A set's languages, for the names its texts may carry.
-    auto namesOf = [&](const Candidate &c, Language *out) {
-        std::size_t count = 0;
-        if (c.languages == nullptr) return count;
-        for (std::string_view code : *c.languages)
-            if (!code.empty() && findLanguage(code, out[count])) ++count;
-        return count;
+    // Each set's languages, found once per choice (by name, in the tables).
+    struct Resolved {
+        const Languages *languages;
+        Language list[kLanguagesMost];
+        std::size_t count;
+    };
+    std::vector<Resolved> resolved;
+    resolved.reserve(candidates.size());  // so that a pointer into it stays
+    auto resolve = [&](const Languages *languages) -> const Resolved * {
+        for (const Resolved &r : resolved)
+            if (r.languages == languages) return &r;
+        Resolved r{languages, {}, 0};
+        for (std::string_view code : *languages)
+            if (!code.empty() && findLanguage(code, r.list[r.count])) ++r.count;
+        resolved.push_back(r);
+        return &resolved.back();
     };
     auto costOf = [&](const Candidate &c, const Language &language) {
         for (const Found &f : found)
-            if (f.language.kind == language.kind && f.language.table == language.table &&
-                f.languages == c.languages && *f.decoded == c.decoded)
+            if (f.decodedHash == c.decodedHash && f.language.kind == language.kind &&
+                f.language.table == language.table && f.languages == c.languages && *f.decoded == c.decoded)
                 return f.cost;
-        Language names[kLanguagesMost];
-        const long cost = languageCost(language, c.decoded, names, namesOf(c, names));
-        found.push_back({&c.decoded, language, c.languages, cost});
+        // The set's languages, for the names its texts may carry.
+        const Resolved *names = c.languages == nullptr ? nullptr : resolve(c.languages);
+        const long cost = names == nullptr ? languageCost(language, c.decoded, nullptr, 0)
+                                           : languageCost(language, c.decoded, names->list, names->count);
+        found.push_back({&c.decoded, c.decodedHash, language, c.languages, cost});
         return cost;
     };
     auto eachLanguage = [&](const Candidate &c, auto &&weigh) {
@@ -339,10 +353,8 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
             for (std::size_t i = 0; i < allCount; ++i) weigh(all[i]);
             return;
         }
-        for (std::string_view code : *c.languages) {
-            Language language;
-            if (!code.empty() && findLanguage(code, language)) weigh(language);
-        }
+        const Resolved *languages = resolve(c.languages);
+        for (std::size_t i = 0; i < languages->count; ++i) weigh(languages->list[i]);
     };
     // First the texts above ASCII alone, in each candidate's likeliest
     // language; then, for the candidates within kAsciiMargin of the best,
@@ -358,6 +370,7 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
             continue;
         }
         c.decoder->decode(bytes, sample.size(), c.decoded);
+        c.decodedHash = std::hash<std::string>{}(c.decoded);
         long best = -1;
         eachLanguage(c, [&](const Language &language) {
             const long cost = costOf(c, language);
@@ -401,10 +414,10 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         for (const Candidate &c : candidates) {
             if (c.decoder == nullptr || c.seldom || c.decoded != best->decoded) continue;
             long cost = -1;
-            Language names[kLanguagesMost];
-            const std::size_t nameCount = namesOf(c, names);
+            const Resolved *names = c.languages == nullptr ? nullptr : resolve(c.languages);
             eachLanguage(c, [&](const Language &language) {
-                const long wordsCost = languageCost(language, words, names, nameCount);
+                const long wordsCost = names == nullptr ? languageCost(language, words, nullptr, 0)
+                                                        : languageCost(language, words, names->list, names->count);
                 if (cost < 0 || wordsCost < cost) cost = wordsCost;
             });
             cost += c.prior;  // the detector's guess says nothing between two such
