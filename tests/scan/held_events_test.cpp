@@ -28,7 +28,7 @@ TEST(HeldEventsTest, EachEventComesBackAsItWasAdded) {
     for (int round = 0; round < 40; ++round) {
         // A new track now and then, else the one before.
         if (round % 7 == 3) {
-            track += round % 2 == 0 ? 1 : 300;
+            track += round % 2 == 0 ? 1u : 300u;
             tick = 0;
         }
         for (const std::int64_t delta : deltas) {
