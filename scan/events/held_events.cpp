@@ -49,6 +49,31 @@ unsigned char *putNumber(unsigned char *at, std::uint64_t value) {
     return at;
 }
 
+// Copies `length` bytes, below 128: a short text in two moves that may
+// overlap (a call to memcpy costs more than the copy), a longer one by
+// memcpy. Nothing is read outside the text.
+void copyShort(unsigned char *to, const unsigned char *from, std::size_t length) {
+    if (length >= 16) {
+        std::memcpy(to, from, length);
+    } else if (length >= 8) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + length - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + length - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+    }
+}
+
 }  // namespace
 
 void HeldEvents::add(const TextEvent &event) {
@@ -70,7 +95,7 @@ void HeldEvents::add(const TextEvent &event) {
             at += 3;
         }
         *at++ = static_cast<unsigned char>(length);
-        std::memcpy(at, event.data, length);
+        copyShort(at, event.data, length);
         used_ = static_cast<std::size_t>(at + length - bytes_);
         lastTick_ = tickBits(event.tick);
         return;

@@ -414,12 +414,11 @@ bool SungTexts::chosen(std::uint32_t track) const {
     return tracks_ == nullptr || (track < tracks_->size() && (*tracks_)[track]);
 }
 
-bool SungTexts::isSyllableText(const TextEvent &event) {
-    return event.type == kTextType && !startsWith(event, "@");
-}
 
 void SungTexts::see(const TextEvent &event, bool lineEnd) {
-    song_.see(event);
+    // Only texts and track names can name the song: a call saved on each
+    // lyric event.
+    if (event.type == kTextType || event.type == kTrackNameType) song_.see(event);
     std::vector<LineEndCount> *ends = nullptr;
     if (event.type == kTextType) {
         if (startsWith(event, "@")) {
@@ -453,12 +452,6 @@ bool SungTexts::syllablesInTexts() const {
     for (std::uint32_t track = 0; track < syllableTracks_.size(); ++track)
         if (syllableTracks_[track] && singsTrack(track)) return true;
     return false;
-}
-
-bool SungTexts::sung(const TextEvent &event, bool inTexts) const {
-    if (inTexts) return isSyllableText(event) && singsTrack(event.track);
-    return event.type == kLyricType && lyricTrackFound_ &&
-           (tracks_ != nullptr ? chosen(event.track) : event.track == lyricTrack_);
 }
 
 LineEnds SungTexts::lineEnds(bool inTexts) const {

@@ -97,7 +97,12 @@ public:
     // Whether the syllables are the text events (a karaoke file's), else
     // the lyric events.
     bool syllablesInTexts() const;
-    bool sung(const TextEvent &event, bool inTexts) const;
+    // Inline: asked of every held event.
+    bool sung(const TextEvent &event, bool inTexts) const {
+        if (inTexts) return isSyllableText(event) && singsTrack(event.track);
+        return event.type == 0x05 && lyricTrackFound_ &&
+               (tracks_ != nullptr ? chosen(event.track) : event.track == lyricTrack_);
+    }
     // How the syllables sung end their lines, from their bytes undecoded.
     LineEnds lineEnds(bool inTexts) const;
     const SongTitle &song() const { return song_; }
@@ -105,7 +110,10 @@ public:
 private:
     bool chosen(std::uint32_t track) const;
     bool singsTrack(std::uint32_t track) const;
-    static bool isSyllableText(const TextEvent &event);
+    // A text event not beginning with '@'.
+    static bool isSyllableText(const TextEvent &event) {
+        return event.type == 0x01 && (event.length == 0 || event.data[0] != '@');
+    }
 
     const std::vector<bool> *tracks_ = nullptr;
     bool karaoke_ = false;

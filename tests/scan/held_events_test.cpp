@@ -21,11 +21,14 @@ struct Held {
 
 TEST(HeldEventsTest, EachEventComesBackAsItWasAdded) {
     const std::int64_t deltas[] = {0, 1, 127, 128, 16383, 16384, 1 << 21, -1, -200, INT64_MAX / 2};
-    const std::size_t lengths[] = {0, 1, 15, 16, 17, 126, 127, 128, 129, 300};
+    // Every length that the short copy splits differently, and about 128.
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 20; ++length) lengths.push_back(length);
+    for (const std::size_t length : {126u, 127u, 128u, 129u, 300u}) lengths.push_back(length);
     std::vector<Held> events;
     std::int64_t tick = 0;
     std::uint32_t track = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 20; ++round) {
         // A new track now and then, else the one before.
         if (round % 7 == 3) {
             track += round % 2 == 0 ? 1u : 300u;
