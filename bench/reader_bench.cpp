@@ -11,7 +11,9 @@ namespace {
 const unsigned char *position = nullptr;
 const unsigned char *end = nullptr;
 
-int memoryNextByte() { return position < end ? *position++ : -1; }
+// Called once per byte: it starts a cache line, so that it never straddles
+// two and the parser's speed does not follow where the linker puts it.
+[[gnu::aligned(64)]] int memoryNextByte() { return position < end ? *position++ : -1; }
 
 // The same bytes as blocks of 128 KiB, as miditext reads a file.
 std::size_t memoryNextBlock(const unsigned char **block) {

@@ -19,6 +19,12 @@ inline constexpr std::size_t mf_skipWindow = 64;
 // most four bytes past it (two of delta, a status byte, two data bytes).
 inline constexpr std::ptrdiff_t mf_skipReach = mf_skipWindow + 4;
 
+// After a run shorter than a window, which does not pay for its tables, the
+// track parser reads this many bytes of the track before it tries the skip
+// again: a lyrics track's notes between its syllables pay for a try every
+// few hundred of them, and a long run that follows waits for at most this.
+inline constexpr int32_t mf_skipBackOff = 4096;
+
 // What a fill works out for each position `i` of the window, as if an event
 // began there.
 struct alignas(32) mf_SkipTables {

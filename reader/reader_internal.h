@@ -287,10 +287,14 @@ int mf_readHeader(Input &input);
 inline constexpr int mf_dataBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0};
 
 // `skip` is the read's skip of channel runs, for the reading from blocks
-// (null through Mf_getc).
+// (null through Mf_getc). Each reading's track loop starts a cache line, in
+// every program that links the reader, whatever the linker puts before it:
+// the loop through Mf_getc runs its instructions at its best place (its
+// speed varies by a tenth with its place, at the same instruction count).
+// The attribute stands on this first declaration, where GCC takes it.
 struct mf_Skip;
 template <class Input>
-void mf_readTrack(Input &input, mf_Skip *skip);
+[[gnu::aligned(64)]] void mf_readTrack(Input &input, mf_Skip *skip);
 
 // The channel hooks by the status's high four bits (0x8 to 0xE, less 8), for
 // messages of two data bytes and of one. A lookup rather than a switch: the

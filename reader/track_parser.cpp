@@ -371,19 +371,21 @@ template <class Input>
 }
 
 // A run shorter than this many bytes, a window's worth, does not pay for the
-// tables worked out for it: the skip then waits kSkipBackOff channel messages before it
-// is tried again, so that a track of texts and sparse notes stays on the
-// general path.
+// tables worked out for it: the skip then waits for mf_skipBackOff bytes of
+// the track before it is tried again, so that a track of texts and sparse
+// notes stays on the general path.
 constexpr std::size_t kShortRun = mf_skipWindow;
-constexpr uint32_t kSkipBackOff = 256;
 
 // Hands the channel messages from the state's place on to the skip, which
 // takes them as readEvent would with no channel hook set: no hook is called,
 // so nothing is stored but the time's copy. Out of line, and on a copy of the
-// loop's state, as for readLastEventNearTheFloor.
-// Returns the channel messages to read before the skip is tried again.
-[[gnu::noinline]] uint32_t skipChannelRun(BlockTrack &s, mf_Skip &skip) {
-    if (skip.fill == nullptr) return UINT32_MAX;  // the skip is off: not again in this track
+// loop's state, as for readLastEventNearTheFloor. Returns the chunk's count
+// at or below which the skip is tried again: at once after a long run (or
+// with too few bytes left in the block to try it), after the back-off's bytes
+// after a short one, never with the skip off.
+[[gnu::noinline]] int32_t skipChannelRun(BlockTrack &s, mf_Skip &skip) {
+    if (skip.fill == nullptr) return INT32_MIN;
+    if (s.input.end - s.input.at < mf_skipReach) return INT32_MAX;
     mf_SkipTrack track{s.input.at, s.left, s.status, s.dataBytes, s.time};
     const std::size_t taken = mf_skipChannelRun(track, s.input.end, skip);
     s.input.at = track.at;
@@ -392,7 +394,8 @@ constexpr uint32_t kSkipBackOff = 256;
     s.dataBytes = track.dataBytes;
     s.time = track.time;
     mf_trackTime = s.time;
-    return taken < kShortRun ? kSkipBackOff : 0;
+    if (taken >= kShortRun) return INT32_MAX;
+    return mf_roomAbove(s.left) > static_cast<uint32_t>(mf_skipBackOff) ? s.left - mf_skipBackOff : INT32_MIN;
 }
 
 }  // namespace
@@ -414,9 +417,11 @@ void mf_readTrack(Input &input, [[maybe_unused]] mf_Skip *skip) {
         mf_inTrack = true;
     }
 
-    // From blocks: the channel messages to read before the skip of channel
-    // runs is tried again, after a run too short to pay for its tables.
-    [[maybe_unused]] uint32_t skipWait = 0;
+    // From blocks: the skip of channel runs is tried after a channel message
+    // that no hook listened to while the chunk's count is at most this. A
+    // count rather than a count of messages, since the parser keeps the count
+    // anyway: the test after each message is one comparison.
+    [[maybe_unused]] int32_t skipAt = INT32_MAX;
     while (s.left > 0) {
         // From a count above 0, the first four bytes of a delta time cannot
         // reach its lowest value.
@@ -428,20 +433,14 @@ void mf_readTrack(Input &input, [[maybe_unused]] mf_Skip *skip) {
                     int64_t{mf_takeVarLen<mf_Count::plain, mf_Held::enough>(s.input, s.left, &tail)});
                 mf_trackTime = s.time;
                 if (__builtin_expect(!tail && mf_roomAbove(s.left) >= kEventHead, 1)) {
-                    // After a channel message that no hook listened to, in a
-                    // block that holds a window of what follows, the run of
-                    // channel messages from here on is taken by the skip, and
-                    // the event that it stops at is read as any other.
-                    if (__builtin_expect(readEvent<mf_Count::plain, mf_Held::enough>(s) &&
-                                             s.input.end - s.input.at >= mf_skipReach,
-                                         0)) {
-                        if (skipWait == 0) {
-                            TrackState<Input> run = s;
-                            skipWait = skipChannelRun(run, *skip);
-                            s = run;
-                        } else {
-                            --skipWait;
-                        }
+                    // After a channel message that no hook listened to, the
+                    // run of channel messages from here on is taken by the
+                    // skip, and the event that it stops at is read as any
+                    // other.
+                    if (__builtin_expect(readEvent<mf_Count::plain, mf_Held::enough>(s) && s.left <= skipAt, 0)) {
+                        TrackState<Input> run = s;
+                        skipAt = skipChannelRun(run, *skip);
+                        s = run;
                     }
                     continue;
                 }

@@ -302,10 +302,10 @@ void countingFill(const unsigned char *at, mf_SkipTables &tables) {
     mf_fillPortable(at, tables);
 }
 
-std::size_t windowsFilled(const Bytes &events, void (*noteOn)(int, int, int)) {
+std::size_t windowsFilled(const Bytes &events, void (*noteOn)(int, int, int), std::size_t block) {
     resetReader();
     Mf_onNoteOn = noteOn;
-    useInput(mtrk(events), {"whole_input", {SIZE_MAX}});
+    useInput(mtrk(events), {"blocks", {block}});
     mf_inTrack = false;
     mf_BlockInput input;
     mf_Skip skip;
@@ -325,6 +325,7 @@ TEST(SkipTakenTest, LongRunsAreSkippedAndShortOnesWaitedOut) {
         Bytes events;
         std::size_t least, most;  // windows filled
         void (*noteOn)(int, int, int) = nullptr;
+        std::size_t block = SIZE_MAX;  // the source's blocks
     };
     // A run of `bytes` bytes fills about one window per mf_skipWindow bytes,
     // and one more ahead of its end.
@@ -332,27 +333,33 @@ TEST(SkipTakenTest, LongRunsAreSkippedAndShortOnesWaitedOut) {
     const Bytes dense = hex("00 90 3c 40") + filler(3000);
     const std::size_t denseLeast = windows(dense.size()) - 2, denseMost = windows(dense.size()) + 2;
     const std::size_t runs = 20, eachRun = runAfterText(400).size();
+    constexpr std::size_t kBlock = 1024;
     Bytes betweenTexts;
     for (std::size_t i = 0; i < runs; ++i) betweenTexts = betweenTexts + runAfterText(400);
     // Lyrics: a syllable, three notes. Each try of the skip fills two windows
-    // and is followed by 256 channel messages without it.
-    const std::size_t syllables = 1000, notes = 3 * syllables;
+    // and is followed by the back-off's bytes without it.
+    const std::size_t syllables = 1000;
     Bytes lyrics;
     for (std::size_t i = 0; i < syllables; ++i) lyrics = lyrics + runAfterText(2);
-    const std::size_t lyricsMost = 2 * (notes / 256 + 1);
+    const std::size_t backOff = static_cast<std::size_t>(mf_skipBackOff);
+    const std::size_t lyricsMost = 2 * (lyrics.size() / backOff + 1);
     const Case cases[] = {
         {"a dense run", dense, denseLeast, denseMost},
         // After a long run the skip is tried again at once.
         {"runs between texts", betweenTexts, runs * (windows(eachRun) - 2), runs * (windows(eachRun) + 3)},
         {"lyrics", lyrics, 1, lyricsMost},
-        // After the short runs it is tried again.
-        {"lyrics then a dense run", lyrics + runAfterText(3000), denseLeast, lyricsMost + denseMost},
+        // After the short runs it is tried again, within the back-off's bytes
+        // of the long run's start.
+        {"lyrics then a dense run", lyrics + runAfterText(3000), denseLeast - windows(backOff), lyricsMost + denseMost},
         // A channel hook that empties itself: the run after it is skipped.
         {"after a note hook that empties itself", dense, denseLeast, denseMost,
          [](int, int, int) { Mf_onNoteOn = nullptr; }},
+        // In blocks: the general path reads each block's last reach of bytes,
+        // the skip runs again in the next block.
+        {"a dense run in blocks", dense, denseLeast - 2 * (dense.size() / kBlock + 1), denseMost, nullptr, kBlock},
     };
     for (const Case &c : cases) {
-        const std::size_t filled = windowsFilled(c.events + endOfTrack(), c.noteOn);
+        const std::size_t filled = windowsFilled(c.events + endOfTrack(), c.noteOn, c.block);
         EXPECT_LE(c.least, filled) << c.name;
         EXPECT_GE(c.most, filled) << c.name;
     }
