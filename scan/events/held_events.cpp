@@ -49,26 +49,28 @@ unsigned char *putNumber(unsigned char *at, std::uint64_t value) {
     return at;
 }
 
-// Copies `length` bytes, below 128: a short text in two moves that may
-// overlap (a call to memcpy costs more than the copy), a longer one by
-// memcpy. Nothing is read outside the text.
+// The `length` bytes, from sizeof(Word) to twice that, as two words that
+// may overlap.
+template <typename Word>
+void copyAsTwoWords(unsigned char *to, const unsigned char *from, std::size_t length) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies `length` bytes, below 128: a short text in two moves (a call to
+// memcpy costs more than the copy), a longer one by memcpy. Nothing is read
+// outside the text.
 void copyShort(unsigned char *to, const unsigned char *from, std::size_t length) {
     if (length >= 16) {
         std::memcpy(to, from, length);
     } else if (length >= 8) {
-        std::uint64_t head;
-        std::uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + length - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + length - 8, &tail, 8);
+        copyAsTwoWords<std::uint64_t>(to, from, length);
     } else if (length >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + length - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + length - 4, &tail, 4);
+        copyAsTwoWords<std::uint32_t>(to, from, length);
     } else {
         for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
     }
