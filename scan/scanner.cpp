@@ -222,8 +222,11 @@ void Scanner::onText(int type, int length, const unsigned char *data) {
 }
 
 void Scanner::countText(int type, int length, const unsigned char *data) {
-    const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
-    file_.trackLatest = std::max(file_.trackLatest, event.tick);
+    const std::int64_t tick = now();
+    file_.trackLatest = std::max(file_.trackLatest, tick);
+    // Held at tick 0: neither the count of lines nor auto's choice looks at
+    // a time, and the store then spends a byte on each one's.
+    const TextEvent event{file_.track, 0, type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
     const bool listed = settings_.types[static_cast<std::size_t>(type & 0x0F)] && settings_.trackChosen(file_.track);
     file_.summary.texts += listed ? 1 : 0;
     const bool ascii = isAscii(event.data, event.length);

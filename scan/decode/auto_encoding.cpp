@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string_view>
+#include <memory_resource>
 #include <unordered_set>
 
 namespace scan {
@@ -228,7 +229,11 @@ TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also)
     // whole only when no text has words above ASCII.
     std::string sample;
     std::string data;
-    std::unordered_set<std::string_view> seen;
+    // The texts seen, in an arena freed at once: a file's sample holds tens
+    // of thousands of texts, and a node's malloc and free cost more than
+    // its look-up.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_set<std::string_view> seen(&arena);
     std::string ascii;
     // Where a text's words end: at its first control byte, or at an 0xFF
     // before one (a meta event's start).
