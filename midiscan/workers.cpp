@@ -119,16 +119,27 @@ struct Counts {
     std::uint64_t done = 0;
 };
 
-// Hands over an open file on the side socket, a byte with it.
-bool sendDescriptor(int socket, int fd) {
+// A message of one byte with room for one descriptor beside it, as the
+// side socket sends and receives them.
+struct DescriptorMessage {
     msghdr message{};
     char byte = 0;
     iovec part{&byte, 1};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    DescriptorMessage() {
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage &) = delete;
+    DescriptorMessage &operator=(const DescriptorMessage &) = delete;
+};
+
+// Hands over an open file on the side socket, a byte with it.
+bool sendDescriptor(int socket, int fd) {
+    DescriptorMessage toSend;
+    msghdr &message = toSend.message;
     cmsghdr *header = CMSG_FIRSTHDR(&message);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
@@ -142,14 +153,8 @@ bool sendDescriptor(int socket, int fd) {
 }
 
 int receiveDescriptor(int socket) {
-    msghdr message{};
-    char byte = 0;
-    iovec part{&byte, 1};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    DescriptorMessage received;
+    msghdr &message = received.message;
     ssize_t got = 0;
     do {
         got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);

@@ -460,9 +460,7 @@ LineEnds SungTexts::lineEnds(bool inTexts) const {
     LineEndCount count;
     const std::vector<LineEndCount> &ends = inTexts ? textEnds_ : lyricEnds_;
     for (std::uint32_t track = 0; track < ends.size(); ++track) {
-        const bool sungHere = inTexts ? singsTrack(track)
-                                      : lyricTrackFound_ && (tracks_ != nullptr ? chosen(track) : track == lyricTrack_);
-        if (sungHere) count.append(ends[track]);
+        if (inTexts ? singsTrack(track) : singsLyricsOf(track)) count.append(ends[track]);
     }
     return count.ends();
 }

@@ -100,8 +100,7 @@ public:
     // Inline: asked of every held event.
     bool sung(const TextEvent &event, bool inTexts) const {
         if (inTexts) return isSyllableText(event) && singsTrack(event.track);
-        return event.type == 0x05 && lyricTrackFound_ &&
-               (tracks_ != nullptr ? chosen(event.track) : event.track == lyricTrack_);
+        return event.type == 0x05 && singsLyricsOf(event.track);
     }
     // How the syllables sung end their lines, from their bytes undecoded.
     LineEnds lineEnds(bool inTexts) const;
@@ -110,6 +109,11 @@ public:
 private:
     bool chosen(std::uint32_t track) const;
     bool singsTrack(std::uint32_t track) const;
+    // Whether the lyric events of `track` are sung: those of the tracks
+    // chosen, else of the first track with any.
+    bool singsLyricsOf(std::uint32_t track) const {
+        return lyricTrackFound_ && (tracks_ != nullptr ? chosen(track) : track == lyricTrack_);
+    }
     // A text event not beginning with '@'.
     static bool isSyllableText(const TextEvent &event) {
         return event.type == 0x01 && (event.length == 0 || event.data[0] != '@');
