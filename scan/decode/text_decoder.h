@@ -69,8 +69,9 @@ public:
     // in one that moves ASCII.
     bool keepsAscii() const { return asciiCompatible_; }
     // A set of one byte per character with no state (latin1, cp1251, ...),
-    // none of which NFC changes: then byteText(c) is what byte `c` alone
-    // decodes to (U+FFFD when invalid), and a text is its bytes' texts.
+    // none of which NFC changes nor is a byte-order mark: then byteText(c)
+    // is what byte `c` alone decodes to (U+FFFD when invalid), and a text is
+    // its bytes' texts.
     bool bytewise() const { return table_ != nullptr && !tableNeedsNfc_; }
     std::string_view byteText(unsigned char c) const {
         return {table_->bytes[c], table_->length[c]};
@@ -99,7 +100,7 @@ private:
     bool asciiCompatible_ = true;
     bool lettersKept_ = true;
     bool utf16Bom_ = false;      // UTF-16 as open() tells
-    bool tableNeedsNfc_ = false; // a byte of the table decodes to a character NFC may change
+    bool tableNeedsNfc_ = false; // a byte of the table decodes to a character NFC may change, or U+FEFF
     std::unique_ptr<Converter> converter_;
     // For a set of one byte per character (latin1, cp1251, koi8-r, ...):
     // each byte's UTF-8 form, found once, so that decoding needs no calls.

@@ -162,6 +162,11 @@ void TextDecoder::decodeInSlices(const unsigned char *data, std::size_t length, 
         }
         return;
     }
+    // A text of such a set is its bytes' texts, already in the form.
+    if (bytewise()) {
+        decodeInSlicesAsIs(data, length, sink);
+        return;
+    }
     SearchFormSink form(sink);
     decodeInSlicesAsIs(data, length, form);
     form.finish();

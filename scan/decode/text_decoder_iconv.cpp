@@ -176,7 +176,8 @@ bool TextDecoder::open(const std::string &name) {
         const unsigned length = table_->length[value];
         char32_t code = length == 1 ? bytes[0] : bytes[0] & (0x3Fu >> (length - 1));
         for (unsigned i = 1; i < length; ++i) code = code << 6 | (bytes[i] & 0x3Fu);
-        tableNeedsNfc_ = mayChangeInNfc(code);
+        // A byte-order mark would be dropped at a text's start.
+        tableNeedsNfc_ = mayChangeInNfc(code) || code == 0xFEFF;
     }
     converter_ = std::move(converter);
     opened(name);
