@@ -214,6 +214,10 @@ void Scanner::writeStreamed(int type, int length, const unsigned char *data) {
 void Scanner::onText(int type, int length, const unsigned char *data) {
     const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
     if (writesLyrics()) {
+        if (sung_.lyricNeverSung(event)) {
+            if (autoEncoding_ && !auto_.settled()) hold(event);
+            return;
+        }
         const bool lineEnd = holdsLineEnd(data, event.length);
         if (lyricsStyle_.notes != nullptr && (type == 0x01 || type == 0x05)) notes_.text(data, event.length, lineEnd);
         sung_.see(event, lineEnd);

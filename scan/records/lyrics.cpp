@@ -410,10 +410,6 @@ void SungTexts::start(const std::vector<bool> *tracks) {
     lyricEnds_.clear();
 }
 
-bool SungTexts::chosen(std::uint32_t track) const {
-    return tracks_ == nullptr || (track < tracks_->size() && (*tracks_)[track]);
-}
-
 
 void SungTexts::see(const TextEvent &event, bool lineEnd) {
     // Only texts and track names can name the song: a call saved on each

@@ -102,12 +102,21 @@ public:
         if (inTexts) return isSyllableText(event) && singsTrack(event.track);
         return event.type == 0x05 && singsLyricsOf(event.track);
     }
+    // A lyric event that no later text can make sung: of a track not
+    // chosen, or, with none chosen, of a track after the first with lyric
+    // events. Nothing of it need be seen or held, but for auto's sample.
+    bool lyricNeverSung(const TextEvent &event) const {
+        if (event.type != 0x05) return false;
+        return tracks_ != nullptr ? !chosen(event.track) : lyricTrackFound_ && event.track != lyricTrack_;
+    }
     // How the syllables sung end their lines, from their bytes undecoded.
     LineEnds lineEnds(bool inTexts) const;
     const SongTitle &song() const { return song_; }
 
 private:
-    bool chosen(std::uint32_t track) const;
+    bool chosen(std::uint32_t track) const {
+        return tracks_ == nullptr || (track < tracks_->size() && (*tracks_)[track]);
+    }
     bool singsTrack(std::uint32_t track) const;
     // Whether the lyric events of `track` are sung: those of the tracks
     // chosen, else of the first track with any.

@@ -622,6 +622,11 @@ const LyricsCase kLyricsCases[] = {
      file(1, 96, {text(0, 1, "@Kkar") + text(0, 1, "x\n") + text(0, 1, "y\r"),
                   text(0, 1, "@LENGL") + text(0, 1, "la\r") + text(0, 1, "\r") + text(0, 1, "lu")}),
      "la\n\nlu\n"},
+    // auto weighs every text, those of the tracks not sung with them: here
+    // the second track's tell windows-1251, where the first's byte alone
+    // would read as windows-1252.
+    {"AutoWeighsTheTracksNotSung",
+     file(1, 96, {meta(0, 5, hex("e9")), meta(0, 5, hex("ca e0 eb e8 ed ea e0 20 ec ee ff"))}), "\xD0\xB9\n"},
     // Line ends. One kind only (LF, CR or CR LF): each ends a line, and a
     // second one in a row leaves an empty line for a verse.
     {"LfEndsEachLine",
