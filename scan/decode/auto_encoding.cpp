@@ -270,7 +270,7 @@ TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also)
     return choose(sample.empty() ? data : sample, ascii);
 }
 
-TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &ascii) {
+TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &ascii, const TextEvent *toRead) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(sample.data());
     std::vector<Candidate> candidates;
     // `shown`: the set's name as charset_names.h spells it.
@@ -370,7 +370,8 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         c.decoder = decoderFor(c.name);
         // A set that moves ASCII letters (UTF-16 without its mark, EBCDIC)
         // would garble every ASCII text.
-        if (c.decoder == nullptr || !c.decoder->keepsAsciiLetters()) {
+        if (c.decoder == nullptr || !c.decoder->keepsAsciiLetters() ||
+            (toRead != nullptr && !reads(*c.decoder, *toRead))) {
             c.decoder = nullptr;
             continue;
         }
@@ -433,8 +434,17 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         }
         if (chosen != nullptr) best = chosen;
     }
+    if (best == nullptr && toRead != nullptr) return *chosen_;
     chosen_ = best != nullptr ? best->decoder : decoderFor("windows-1252");
     return *chosen_;
+}
+
+bool AutoEncoding::reads(TextDecoder &decoder, const TextEvent &event) {
+    // Invalid in the set: the decoding holds a U+FFFD the bytes do not.
+    const std::string_view bytes(reinterpret_cast<const char *>(event.data), event.length);
+    scratch_.clear();
+    decoder.decode(event.data, event.length, scratch_);
+    return scratch_.find(kReplacement) == std::string::npos || bytes.find(kReplacement) != std::string::npos;
 }
 
 TextDecoder &AutoEncoding::readerOfOther(const TextEvent &event) {
@@ -459,19 +469,22 @@ TextDecoder &AutoEncoding::readerOfOther(const TextEvent &event) {
         if (isValidUtf8(event.data, event.length)) return *chosen_;
     } else if (isAscii(event.data, event.length) && chosen_->keepsAscii()) {
         return *chosen_;
-    } else {
-        // Invalid in the set: the decoding holds a U+FFFD the bytes do not.
-        const std::string_view bytes(reinterpret_cast<const char *>(event.data), event.length);
-        scratch_.clear();
-        chosen_->decode(event.data, event.length, scratch_);
-        if (scratch_.find(kReplacement) == std::string::npos || bytes.find(kReplacement) != std::string::npos)
-            return *chosen_;
+    } else if (reads(*chosen_, event)) {
+        return *chosen_;
     }
     if (isValidUtf8(event.data, event.length)) return *decoderFor("UTF-8");
+    // Of a longer text, the part around the first byte that sets the sets
+    // apart is weighed: one the set chosen cannot read, else one above ASCII.
+    std::size_t from = 0;
+    if (event.length > kWeighedSize) {
+        std::size_t at = 0;
+        while (at < event.length && (chosenBytewise_ ? invalid_[event.data[at]] == 0 : event.data[at] < 0x80)) ++at;
+        from = std::min(at > kWeighedSize / 2 ? at - kWeighedSize / 2 : 0, event.length - kWeighedSize);
+    }
     TextDecoder *kept = chosen_;
-    TextDecoder &best = choose(std::string(reinterpret_cast<const char *>(event.data),
+    TextDecoder &best = choose(std::string(reinterpret_cast<const char *>(event.data) + from,
                                            std::min(event.length, kWeighedSize)),
-                                 std::string());
+                                 std::string(), &event);
     chosen_ = kept;
     return best;
 }

@@ -63,8 +63,12 @@ private:
     struct Candidate;
     void note(const TextEvent &event);
     TextDecoder *decoderFor(const std::string &name);
-    TextDecoder &choose(const std::string &sample, const std::string &ascii);
+    // `toRead`: only a set that reads every byte of that text is chosen;
+    // where none does, the set chosen before stays.
+    TextDecoder &choose(const std::string &sample, const std::string &ascii, const TextEvent *toRead = nullptr);
     TextDecoder &readerOfOther(const TextEvent &event);
+    // Whether `decoder` reads every byte of the text.
+    bool reads(TextDecoder &decoder, const TextEvent &event);
 
     std::vector<std::string> preferred_;
     CharsetDetector detector_;
