@@ -203,12 +203,26 @@ void Scanner::onNote(int channel, int key, int velocity, bool on) {
     }
 }
 
+// Inlined into the text hook of records written as read, where its call
+// cost as much as its work.
+[[gnu::always_inline]] inline void Scanner::writeRecord(const TextEvent &event, bool pastSample) {
+    const EventTime time = tempo_.at(event.track, event.tick);
+    if (!pastSample) {
+        sink_.text(event, time, *file_.chosen);
+        return;
+    }
+    // A text past auto's sample that the set chosen cannot read is read in
+    // the set that reads it best, and its record names that set. A set of
+    // one byte per character is tested by the sink as it writes.
+    if (file_.chosen->bytewise() && sink_.textIfRead(event, time, *file_.chosen)) return;
+    sink_.text(event, time, auto_.readerOf(event));
+}
+
 void Scanner::writeStreamed(int type, int length, const unsigned char *data) {
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)] || !file_.trackListed) return;
     const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
     // auto has settled: each text streamed is past its sample.
-    TextDecoder &decoder = autoEncoding_ ? auto_.readerOf(event) : *file_.chosen;
-    sink_.text(event, tempo_.at(event.track, event.tick), decoder);
+    writeRecord(event, autoEncoding_);
 }
 
 void Scanner::onText(int type, int length, const unsigned char *data) {
@@ -294,10 +308,7 @@ void Scanner::tryStreaming() {
 
 void Scanner::write(const TextEvent &event, bool pastSample) {
     if (!settings_.types[static_cast<std::size_t>(event.type & 0x0F)] || !settings_.trackChosen(event.track)) return;
-    // A text past auto's sample that the set chosen cannot read is read in
-    // the set that reads it best, and its record names that set.
-    TextDecoder &decoder = pastSample ? auto_.readerOf(event) : *file_.chosen;
-    sink_.text(event, tempo_.at(event.track, event.tick), decoder);
+    writeRecord(event, pastSample);
 }
 
 void Scanner::writeHeld() {

@@ -131,6 +131,8 @@ private:
     void hold(const TextEvent &event);
     // `pastSample`: the text came after the texts that auto settled on.
     void write(const TextEvent &event, bool pastSample);
+    // The same, of a text listed.
+    void writeRecord(const TextEvent &event, bool pastSample);
     // Hands the reader the window as the next block.
     std::size_t hand(const unsigned char **block);
     // The time of the current track at `tick`, kept when it is the latest.

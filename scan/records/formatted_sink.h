@@ -35,6 +35,9 @@ public:
     void text(const TextEvent &event, const EventTime &time, TextDecoder &decoder) override {
         records_.write(event, time, decoder, scratch_);
     }
+    bool textIfRead(const TextEvent &event, const EventTime &time, TextDecoder &decoder) override {
+        return records_.writeIfRead(event, time, decoder);
+    }
     void summary(std::string_view label, const FileSummary &summary) override { summaries_.write(label, summary); }
     Output &lyrics() override { return out_; }
     bool flush() override { return out_.flush(); }

@@ -36,35 +36,9 @@ std::size_t digitCount(std::uint64_t value) {
     return count;
 }
 
-// 10^(n - 1) at n, the least number of n digits, for n from 1 to 20; 0 below
-// them and 2^64 - 1 above (2^64 - 1 itself is then counted each time).
-constexpr auto kPowers = [] {
-    std::array<std::uint64_t, 22> powers{};
-    std::uint64_t power = 1;
-    for (std::size_t n = 1; n <= 20; ++n, power *= 10) powers[n] = power;
-    powers[21] = ~std::uint64_t{0};
-    return powers;
-}();
-
-// `value` below 10^8 as eight digits with leading zeros, the first in the
-// lowest byte: the halves, quarters and digits are split in lanes of one
-// word, each by a product in place of a division (exact in these ranges).
-std::uint64_t eightDigits(std::uint32_t value) {
-    const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
-    const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Fu;
-    const std::uint64_t quarters = hundreds | ((halves - hundreds * 100) << 16);
-    const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000Fu;
-    const std::uint64_t digits = tens | ((quarters - tens * 10) << 8);
-    return digits | 0x3030303030303030u;
-}
-
 }  // namespace
 
-char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess) {
-    // A branch on the guess, which holds nearly always, lets the processor
-    // place the next field before the value is even known; a count computed
-    // from the value would make every later store of the record (and of the
-    // next) wait for it.
+char *number_format_detail::formatDecimalOther(char *out, std::uint64_t value, DigitGuess &guess) {
     std::size_t count = guess.count;
     if (value < kPowers[count] || value >= kPowers[count + 1]) {
         count = digitCount(value);
@@ -72,8 +46,6 @@ char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess) {
     }
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (count <= 8) {
-        // All eight in one store, the leading zeros shifted out; the bytes
-        // past the number are written over by what follows it.
         const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(value)) >> (8 * (8 - count));
         std::memcpy(out, &digits, sizeof digits);
         return out + count;

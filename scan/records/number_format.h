@@ -3,8 +3,10 @@
 
 #include "time/event_time.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace scan {
 
@@ -33,6 +35,55 @@ char *formatLrcTime(char *out, const EventTime &time);
 // A whole number in decimal; needs room for 20 characters (bytes past the
 // number may be written).
 char *formatDecimal(char *out, std::uint64_t value);
-char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess);
+
+namespace number_format_detail {
+
+// 10^(n - 1) at n, the least number of n digits, for n from 1 to 20; 0 below
+// them and 2^64 - 1 above (2^64 - 1 itself is then counted each time).
+inline constexpr auto kPowers = [] {
+    std::array<std::uint64_t, 22> powers{};
+    std::uint64_t power = 1;
+    for (std::size_t n = 1; n <= 20; ++n, power *= 10) powers[n] = power;
+    powers[21] = ~std::uint64_t{0};
+    return powers;
+}();
+
+// `value` below 10^8 as eight digits with leading zeros, the first in the
+// lowest byte: the halves, quarters and digits are split in lanes of one
+// word, each by a product in place of a division (exact in these ranges).
+constexpr std::uint64_t eightDigits(std::uint32_t value) {
+    const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+    const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Fu;
+    const std::uint64_t quarters = hundreds | ((halves - hundreds * 100) << 16);
+    const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000Fu;
+    const std::uint64_t digits = tens | ((quarters - tens * 10) << 8);
+    return digits | 0x3030303030303030u;
+}
+
+// formatDecimal() where the guess fails or the number is longer than eight.
+char *formatDecimalOther(char *out, std::uint64_t value, DigitGuess &guess);
+
+}  // namespace number_format_detail
+
+// Inline: two or three numbers of every record, where a call costs about
+// as much as the digits.
+inline char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess) {
+    using namespace number_format_detail;
+    // A branch on the guess, which holds nearly always, lets the processor
+    // place the next field before the value is even known; a count computed
+    // from the value would make every later store of the record (and of the
+    // next) wait for it.
+    const std::size_t count = guess.count;
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (count <= 8 && value >= kPowers[count] && value < kPowers[count + 1]) {
+        // All eight in one store, the leading zeros shifted out; the bytes
+        // past the number are written over by what follows it.
+        const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(value)) >> (8 * (8 - count));
+        std::memcpy(out, &digits, sizeof digits);
+        return out + count;
+    }
+#endif
+    return formatDecimalOther(out, value, guess);
+}
 
 }  // namespace scan

@@ -159,11 +159,13 @@ bool RecordWriter::writeWhole(const TextEvent &event, const EventTime &time, std
     // The text in each format's branch, so that each path runs straight.
     if (json_) {
         at = writeText(jsonFields(at, event, time));
+        if (at == nullptr) return true;
         at = copy(at, kJsonEncoding);
         at = copy(at, encoding);
         *at++ = '"';
     } else {
         at = writeText(tsvFields(at, event, time));
+        if (at == nullptr) return true;
     }
     if (hex_) {
         at = copy(at, json_ ? kJsonHex : "\t");
@@ -269,8 +271,7 @@ void RecordWriter::write(const TextEvent &event, const EventTime &time, std::str
     endSliced(event, encoding);
 }
 
-const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &decoder) {
-    if (&decoder == lastDecoder_) return *lastEscapes_;
+const RecordWriter::ByteEscapes &RecordWriter::escapesOfAnother(const TextDecoder &decoder) {
     auto found = std::find_if(escapes_.begin(), escapes_.end(),
                               [&](const auto &entry) { return entry.first == &decoder; });
     if (found == escapes_.end()) {
@@ -280,6 +281,7 @@ const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &dec
             char *start = escapes->text[value];
             char *end = json_ ? escapeJson(start, text) : escapeTsv(start, text);
             escapes->length[value] = static_cast<unsigned char>(end - start);
+            escapes->unread[value] = text == kReplacement ? 1 : 0;
         }
         escapes_.emplace_back(&decoder, std::move(escapes));
         found = escapes_.end() - 1;
@@ -291,13 +293,31 @@ const RecordWriter::ByteEscapes &RecordWriter::escapesFor(const TextDecoder &dec
     return *lastEscapes_;
 }
 
+std::string_view RecordWriter::encodingOf(const TextEvent &event, const TextDecoder &decoder) const {
+    // Only JSON names the set; a text of ASCII alone reads the same in any.
+    if (!json_) return {};
+    return decoder.keepsAscii() && isAscii(event.data, event.length) ? std::string_view("ASCII")
+                                                                    : std::string_view(decoder.name());
+}
+
+bool RecordWriter::writeIfRead(const TextEvent &event, const EventTime &time, TextDecoder &decoder) {
+    const ByteEscapes &escapes = escapesFor(decoder);
+    const unsigned char *const end = event.data + event.length;
+    bool read = true;
+    if (writeWhole(event, time, event.length * kByteEscapeRoom, encodingOf(event, decoder), [&](char *at) {
+            at = escapes.writeRead(at, event.data, end);
+            read = at != nullptr;
+            return at;
+        }))
+        return read;
+    if (!escapes.reads(event.data, end)) return false;
+    writeSliced(event, time, escapes, encodingOf(event, decoder));
+    return true;
+}
+
 void RecordWriter::write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
                          std::string &scratch) {
-    // Only JSON names the set; a text of ASCII alone reads the same in any.
-    std::string_view encoding;
-    if (json_)
-        encoding = decoder.keepsAscii() && isAscii(event.data, event.length) ? std::string_view("ASCII")
-                                                                            : decoder.name();
+    const std::string_view encoding = encodingOf(event, decoder);
     if (!decoder.bytewise()) {
         // A long text is decoded a slice at a time, straight into the
         // output; a short one whole, into `scratch`.

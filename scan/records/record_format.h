@@ -44,6 +44,11 @@ public:
     // or ASCII for a text with no byte above 0x7F.
     void write(const TextEvent &event, const EventTime &time, TextDecoder &decoder,
                std::string &scratch);
+    // As write(), for a set of one byte per character (decoder.bytewise())
+    // that reads every byte of the text: false, with nothing written, where
+    // a byte of it decodes to U+FFFD. The bytes are tested as they are
+    // decoded, at no cost of a pass of their own.
+    bool writeIfRead(const TextEvent &event, const EventTime &time, TextDecoder &decoder);
 
 private:
     // A set of one byte per character: each byte's decoded and escaped form,
@@ -51,6 +56,7 @@ private:
     struct ByteEscapes {
         char text[256][8];
         unsigned char length[256];
+        unsigned char unread[256];  // 1 for a byte that decodes to U+FFFD
         // The escaped form of the bytes [from, to) at `at`; returns the end.
         char *write(char *at, const unsigned char *from, const unsigned char *to) const {
             for (; from != to; ++from) {
@@ -59,14 +65,36 @@ private:
             }
             return at;
         }
+        // The same, or null where a byte is one the set cannot read.
+        char *writeRead(char *at, const unsigned char *from, const unsigned char *to) const {
+            unsigned char any = 0;
+            for (; from != to; ++from) {
+                std::memcpy(at, text[*from], sizeof text[*from]);
+                at += length[*from];
+                any |= unread[*from];
+            }
+            return any == 0 ? at : nullptr;
+        }
+        bool reads(const unsigned char *from, const unsigned char *to) const {
+            unsigned char any = 0;
+            for (; from != to; ++from) any |= unread[*from];
+            return any == 0;
+        }
     };
-    const ByteEscapes &escapesFor(const TextDecoder &decoder);
+    // Inline, the common case: the decoder of the record before.
+    const ByteEscapes &escapesFor(const TextDecoder &decoder) {
+        return &decoder == lastDecoder_ ? *lastEscapes_ : escapesOfAnother(decoder);
+    }
+    const ByteEscapes &escapesOfAnother(const TextDecoder &decoder);
+    // The name that JSON gives the set of the text.
+    std::string_view encodingOf(const TextEvent &event, const TextDecoder &decoder) const;
     class EscapingSink;
     // The fields after the prefix, up to the text.
     char *jsonFields(char *at, const TextEvent &event, const EventTime &time);
     char *tsvFields(char *at, const TextEvent &event, const EventTime &time);
     // A record whose text writeText(at) writes whole, in the output's buffer;
-    // false, with nothing written, when the buffer cannot hold it.
+    // false, with nothing written, when the buffer cannot hold it. Where
+    // writeText returns null, the record is given up, with nothing written.
     template <typename WriteText>
     bool writeWhole(const TextEvent &event, const EventTime &time, std::size_t textMost,
                     std::string_view encoding, WriteText writeText);

@@ -25,6 +25,16 @@ public:
     // One text of a listed type at `time`; `decoder` is the set that the
     // input's texts are read in (ASCII is named so where it keeps ASCII).
     virtual void text(const TextEvent &event, const EventTime &time, TextDecoder &decoder) = 0;
+    // As text(), where `decoder`, a set of one byte per character, reads
+    // every byte of the text: false, with nothing written, where a byte of
+    // it decodes to U+FFFD. A sink that does not test the bytes as it
+    // decodes them leaves the test to its caller: false, always.
+    virtual bool textIfRead(const TextEvent &event, const EventTime &time, TextDecoder &decoder) {
+        (void)event;
+        (void)time;
+        (void)decoder;
+        return false;
+    }
     // With --summary, the one record of an input, instead of its texts.
     virtual void summary(std::string_view label, const FileSummary &summary) = 0;
     // Where --lyrics and --lrc write an input's lines as they are made.

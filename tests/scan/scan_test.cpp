@@ -550,8 +550,11 @@ TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
 #if !defined(_WIN32)
 TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
     constexpr std::size_t kSample = 1 << 18;
+    // Longer than the output's buffer, so written in slices, the last two.
+    const std::string longText(70000, 'a');
     const Bytes track = text(0, 5, "caf\xE9 cr\xE8me") + text(0, 1, std::string(kSample, 'a')) +
-                        text(0, 5, "\x81\x40") + text(0, 5, "\x82\xA0\x81") + text(0, 5, "\xE9t\xE9");
+                        text(0, 5, "\x81\x40") + text(0, 5, "\x82\xA0\x81") + text(0, 5, "\xE9t\xE9") +
+                        text(0, 5, longText + "\x81") + text(0, 5, longText + "\xE9");
     const std::string path = writeScratchFile("past-sample/f.mid", str(file(1, 96, {track})));
     const CommandResult result = runMidiscan({"-t", "lyric", "--json", path});
     ASSERT_EQ(0, result.status);
@@ -561,13 +564,15 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
         lines.push_back(result.out.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(4u, lines.size()) << result.out;
+    ASSERT_EQ(6u, lines.size()) << result.out.substr(0, 2000);
     EXPECT_NE(std::string::npos, lines[0].find("\"encoding\":\"windows-1252\"")) << lines[0];
-    for (std::size_t i : {1u, 2u}) {
-        EXPECT_EQ(std::string::npos, lines[i].find("windows-1252")) << lines[i];
-        EXPECT_EQ(std::string::npos, lines[i].find("\xEF\xBF\xBD")) << lines[i];
+    for (std::size_t i : {1u, 2u, 4u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::string::npos, lines[i].find("windows-1252")) << lines[i].substr(lines[i].size() - 100);
+        EXPECT_EQ(std::string::npos, lines[i].find("\xEF\xBF\xBD")) << lines[i].substr(lines[i].size() - 100);
     }
     EXPECT_NE(std::string::npos, lines[3].find("\"text\":\"été\",\"encoding\":\"windows-1252\"")) << lines[3];
+    EXPECT_NE(std::string::npos, lines[5].find(longText + "é\",\"encoding\":\"windows-1252\""));
 }
 #endif
 
