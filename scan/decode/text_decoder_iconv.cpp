@@ -100,8 +100,9 @@ Probe probe(iconv_t cd, const unsigned char *bytes, std::size_t count, std::stri
     std::size_t outLeft = sizeof buffer;
     const std::size_t result = iconv(cd, &in, &inLeft, &at, &outLeft);
     const int error = errno;
+    // The flush leaves the initial state; only one that fails needs a reset.
     const std::size_t flushed = iconv(cd, nullptr, nullptr, &at, &outLeft);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (flushed == static_cast<std::size_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
     out.assign(buffer, static_cast<std::size_t>(at - buffer));
     if (result == static_cast<std::size_t>(-1)) return error == EILSEQ ? Probe::Invalid : Probe::Longer;
     return flushed == static_cast<std::size_t>(-1) ? Probe::Longer : Probe::Character;
@@ -156,7 +157,14 @@ bool TextDecoder::open(const std::string &name) {
     bool single = asciiCompatible_;
     std::string one;
     std::string two;
-    for (unsigned value = 0; value < 256 && single; ++value) {
+    // ASCII reads as itself in such a set (asciiCompatible_, tested on all
+    // of it at once and on the shifts of the stateful sets): only the bytes
+    // above it are probed.
+    for (unsigned value = 0; value < 0x80 && single; ++value) {
+        table->bytes[value][0] = static_cast<char>(value);
+        table->length[value] = 1;
+    }
+    for (unsigned value = 0x80; value < 256 && single; ++value) {
         const unsigned char pair[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value)};
         const Probe alone = probe(cd, pair, 1, one);
         if (alone == Probe::Invalid) one = kReplacement;
