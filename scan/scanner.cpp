@@ -250,8 +250,10 @@ void Scanner::countText(int type, int length, const unsigned char *data) {
     const bool ascii = isAscii(event.data, event.length);
     if (listed && !ascii) file_.highBytes = true;
     title_.see(event);
-    // The texts that lyrics are sung in are held for the count of lines.
-    const bool sung = type == 0x01 || type == 0x05;
+    // The texts that lyrics are sung in are held for the count of lines,
+    // but for the lyric events that no later text can make sung.
+    const bool sung = type == 0x01 || (type == 0x05 && !sung_.lyricNeverSung(event));
+    if (type == 0x05) sung_.seeLyric(event);
     // auto chooses from every text, listed or not, as for the records: each
     // is admitted to its sample, and the ones above ASCII, the only ones it
     // weighs, are held until it settles.

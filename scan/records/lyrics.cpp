@@ -426,10 +426,7 @@ void SungTexts::see(const TextEvent &event, bool lineEnd) {
         syllableTracks_[event.track] = true;
         ends = &textEnds_;
     } else if (event.type == kLyricType) {
-        if (!lyricTrackFound_ && chosen(event.track)) {
-            lyricTrackFound_ = true;
-            lyricTrack_ = event.track;
-        }
+        seeLyric(event);
         ends = &lyricEnds_;
     } else {
         return;

@@ -109,6 +109,15 @@ public:
         if (event.type != 0x05) return false;
         return tracks_ != nullptr ? !chosen(event.track) : lyricTrackFound_ && event.track != lyricTrack_;
     }
+    // Of a lyric event, only what lyricNeverSung() asks: the first track
+    // with lyric events in the tracks chosen (--summary learns the rest from
+    // the texts it holds).
+    void seeLyric(const TextEvent &event) {
+        if (!lyricTrackFound_ && chosen(event.track)) {
+            lyricTrackFound_ = true;
+            lyricTrack_ = event.track;
+        }
+    }
     // How the syllables sung end their lines, from their bytes undecoded.
     LineEnds lineEnds(bool inTexts) const;
     const SongTitle &song() const { return song_; }

@@ -110,6 +110,14 @@ const SummaryCase kCases[] = {
      file(1, 96, {text(0, 3, "Track") + text(0, 3, "@T My Song \x01") + text(0, 1, "@TArtist"),
                   text(0, 5, "one") + text(0, 5, "/two") + text(0, 5, "\\three") + text(0, 5, "/")}),
      {}, "ok\t1\t2\t96\t0.000000\t7\tASCII\tMy Song\t3\t"},
+    // The lines of the first track with lyric events alone; with --track,
+    // of the tracks chosen.
+    {"LyricLinesOfTheTrackSung",
+     file(1, 96, {text(0, 5, "one") + text(0, 5, "/two"), text(0, 5, "a") + text(0, 5, "/b") + text(0, 5, "/c")}),
+     {}, "ok\t1\t2\t96\t0.000000\t5\tASCII\t\t2\t"},
+    {"LyricLinesOfTheTracksChosen",
+     file(1, 96, {text(0, 5, "one") + text(0, 5, "/two"), text(0, 5, "a") + text(0, 5, "/b") + text(0, 5, "/c")}),
+     {"--track", "1"}, "ok\t1\t2\t96\t0.000000\t3\tASCII\t\t3\t"},
     {"TitleOfTheFirstTracksName", file(1, 96, {text(0, 1, "Words"), text(0, 3, "Not the title")}), {},
      "ok\t1\t2\t96\t0.000000\t2\tASCII\t\t0\t"},
     // Malformed: the texts and time as far as the reader went, here the
