@@ -615,6 +615,12 @@ const LyricsCase kLyricsCases[] = {
      file(1, 96, {text(0, 1, "@KMIDI KARAOKE FILE") + text(0, 1, "@TSong") + text(0, 3, "Words"),
                   text(0, 1, "@LENGL") + text(0, 5, "Hel") + text(0, 5, "lo ") + text(0, 5, "/world")}),
      "Hello\nworld\n"},
+    // The texts of a track after the first with lyric events are still
+    // read: here they are the syllables.
+    {"KaraokeTextsOfATrackAfterTheLyricEvents",
+     file(1, 96, {text(0, 1, "@Kkar") + text(0, 5, "a lyric event"),
+                  text(0, 1, "@LENGL") + text(0, 1, "Hel") + text(0, 1, "lo")}),
+     "Hello\n"},
     {"KaraokeWithoutLanguageTagsReadsEveryTrack",
      file(1, 96, {text(0, 1, "@Kkar") + text(0, 1, "one "), text(0, 1, "two")}), "one two\n"},
     {"NoLyrics", file(1, 96, {text(0, 3, "Title")}), ""},
