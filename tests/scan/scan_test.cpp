@@ -552,9 +552,14 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
     constexpr std::size_t kSample = 1 << 18;
     // Longer than the output's buffer, so written in slices, the last two.
     const std::string longText(70000, 'a');
+    // A long text is weighed around its first byte that the set cannot
+    // read: the last, words in code page 1256 after many letters of ASCII.
+    std::string persian;
+    for (int i = 0; i < 300; ++i) persian += " \x81\xCF\xD1 \xE6 \xE3\xC7\xCF\xD1 \xE3\xE4";
     const Bytes track = text(0, 5, "caf\xE9 cr\xE8me") + text(0, 1, std::string(kSample, 'a')) +
                         text(0, 5, "\x81\x40") + text(0, 5, "\x82\xA0\x81") + text(0, 5, "\xE9t\xE9") +
-                        text(0, 5, longText + "\x81") + text(0, 5, longText + "\xE9");
+                        text(0, 5, longText + "\x81") + text(0, 5, longText + "\xE9") +
+                        text(0, 5, longText + persian);
     const std::string path = writeScratchFile("past-sample/f.mid", str(file(1, 96, {track})));
     const CommandResult result = runMidiscan({"-t", "lyric", "--json", path});
     ASSERT_EQ(0, result.status);
@@ -564,7 +569,7 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
         lines.push_back(result.out.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(6u, lines.size()) << result.out.substr(0, 2000);
+    ASSERT_EQ(7u, lines.size()) << result.out.substr(0, 2000);
     EXPECT_NE(std::string::npos, lines[0].find("\"encoding\":\"windows-1252\"")) << lines[0];
     for (std::size_t i : {1u, 2u, 4u}) {
         SCOPED_TRACE(i);
@@ -573,6 +578,8 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
     }
     EXPECT_NE(std::string::npos, lines[3].find("\"text\":\"été\",\"encoding\":\"windows-1252\"")) << lines[3];
     EXPECT_NE(std::string::npos, lines[5].find(longText + "é\",\"encoding\":\"windows-1252\""));
+    EXPECT_NE(std::string::npos, lines[6].find(" پدر و مادر من\",\"encoding\":\"windows-1256\""))
+        << lines[6].substr(lines[6].size() - 100);
 }
 #endif
 
