@@ -550,7 +550,8 @@ TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
 #if !defined(_WIN32)
 TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
     constexpr std::size_t kSample = 1 << 18;
-    // Longer than the output's buffer, so written in slices, the last two.
+    // Longer than the output's buffer, so written in slices, the last four
+    // (the byte that the set cannot read last, then first).
     const std::string longText(70000, 'a');
     // A long text is weighed around its first byte that the set cannot
     // read: the last, words in code page 1256 after many letters of ASCII.
@@ -559,7 +560,7 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
     const Bytes track = text(0, 5, "caf\xE9 cr\xE8me") + text(0, 1, std::string(kSample, 'a')) +
                         text(0, 5, "\x81\x40") + text(0, 5, "\x82\xA0\x81") + text(0, 5, "\xE9t\xE9") +
                         text(0, 5, longText + "\x81") + text(0, 5, longText + "\xE9") +
-                        text(0, 5, longText + persian);
+                        text(0, 5, longText + persian) + text(0, 5, "\x81" + longText);
     const std::string path = writeScratchFile("past-sample/f.mid", str(file(1, 96, {track})));
     const CommandResult result = runMidiscan({"-t", "lyric", "--json", path});
     ASSERT_EQ(0, result.status);
@@ -569,9 +570,9 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
         lines.push_back(result.out.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(7u, lines.size()) << result.out.substr(0, 2000);
+    ASSERT_EQ(8u, lines.size()) << result.out.substr(0, 2000);
     EXPECT_NE(std::string::npos, lines[0].find("\"encoding\":\"windows-1252\"")) << lines[0];
-    for (std::size_t i : {1u, 2u, 4u}) {
+    for (std::size_t i : {1u, 2u, 4u, 7u}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(std::string::npos, lines[i].find("windows-1252")) << lines[i].substr(lines[i].size() - 100);
         EXPECT_EQ(std::string::npos, lines[i].find("\xEF\xBF\xBD")) << lines[i].substr(lines[i].size() - 100);
