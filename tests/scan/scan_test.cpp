@@ -224,6 +224,9 @@ const ScanCase kFormatCases[] = {
      "F\t0\t0\t0.000000\ttrack_name\tNgười\n"},
     {"Windows1258MarksComposed", file(1, 96, {text(0, 3, "Ng\xFD\xF5\xCCi \xF5i")}), {"-e", "cp1258"},
      "F\t0\t0\t0.000000\ttrack_name\tNgười ơi\n"},
+    // The same syllables sung, which are joined a slice at a time.
+    {"Windows1258MarksComposedInLyrics", file(1, 96, {text(0, 5, "Ng\xFD\xF5\xCCi ") + text(0, 5, "\xF5i")}),
+     {"--lyrics", "-e", "cp1258"}, "Người ơi\n"},
     {"Utf8ByteOrderMarkDropped", file(1, 96, {text(0, 3, "\xEF\xBB\xBF" "Fr\xC3\xA8re") + text(0, 1, "\xEF\xBB\xBF" "plain")}),
      {}, "F\t0\t0\t0.000000\ttrack_name\tFrère\nF\t0\t0\t0.000000\ttext\tplain\n"},
     {"Utf8ByteOrderMarkNamed", file(1, 96, {text(0, 3, "\xEF\xBB\xBF" "a\xEF\xBB\xBF")}), {"-e", "utf-8"},
