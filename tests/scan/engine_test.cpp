@@ -161,6 +161,48 @@ TEST(EngineTest, RecordsWrittenAsReadAreThoseHeldToTheEnd) {
     EXPECT_NE(std::string::npos, held.find("\t1\t144\t0.531250\tlyric\tla \n")) << held;
 }
 
+// A sink that keeps the texts it is handed, decoded, and leaves the test of
+// their bytes to the scanner (no textIfRead of its own), as the Python
+// module's does.
+class DecodedTexts final : public scan::Sink {
+public:
+    void startFile(std::string_view) override {}
+    void text(const scan::TextEvent &event, const scan::EventTime &, scan::TextDecoder &decoder) override {
+        texts.emplace_back();
+        decoder.decode(event.data, event.length, texts.back());
+    }
+    void summary(std::string_view, const scan::FileSummary &) override {}
+    scan::Output &lyrics() override { return out_; }
+    bool flush() override { return true; }
+    bool failed() const override { return false; }
+    std::vector<std::string> texts;
+
+private:
+    std::string written_;
+    scan::Output out_{-1, &written_};
+};
+
+TEST(EngineTest, ASinkThatDoesNotTestTheBytesIsHandedEveryTextPastTheSample) {
+    // Past auto's sample: texts of a set of one byte per character, then
+    // one that only UTF-8 reads.
+    const std::string song =
+        str(smf({texts(5, 80, std::string(4000, 'a') + "\xE9t\xE9") + text(0, 5, "\xE3\x81\x82")}));
+    for (std::size_t streamAfter : {SIZE_MAX, std::size_t{0}}) {
+        SCOPED_TRACE(streamAfter);
+        scan::ScanSettings s = settings(false, false);
+        s.encoding = "auto";
+        s.streamAfter = streamAfter;
+        DecodedTexts sink;
+        scan::Scanner scanner(s, sink, [](std::string_view, std::string_view) {});
+        scan::InputFile in;
+        in.openMemory(reinterpret_cast<const unsigned char *>(song.data()), song.size());
+        scanner.scan(in, "a.mid", false);
+        ASSERT_EQ(81u, sink.texts.size());
+        for (std::size_t i = 0; i < 80; ++i) ASSERT_EQ(std::string(4000, 'a') + "été", sink.texts[i]) << i;
+        EXPECT_EQ("あ", sink.texts[80]);
+    }
+}
+
 // Read from a regular file, the pairs are counted in blocks: a tempo event
 // whose FF 51 straddles two of them still counts, so the texts before it
 // wait for it.

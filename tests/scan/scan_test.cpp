@@ -224,6 +224,9 @@ const ScanCase kFormatCases[] = {
      "F\t0\t0\t0.000000\ttrack_name\tNgười\n"},
     {"Windows1258MarksComposed", file(1, 96, {text(0, 3, "Ng\xFD\xF5\xCCi \xF5i")}), {"-e", "cp1258"},
      "F\t0\t0\t0.000000\ttrack_name\tNgười ơi\n"},
+    // The same syllables sung, which are joined a slice at a time.
+    {"Windows1258MarksComposedInLyrics", file(1, 96, {text(0, 5, "Ng\xFD\xF5\xCCi ") + text(0, 5, "\xF5i")}),
+     {"--lyrics", "-e", "cp1258"}, "Người ơi\n"},
     {"Utf8ByteOrderMarkDropped", file(1, 96, {text(0, 3, "\xEF\xBB\xBF" "Fr\xC3\xA8re") + text(0, 1, "\xEF\xBB\xBF" "plain")}),
      {}, "F\t0\t0\t0.000000\ttrack_name\tFrère\nF\t0\t0\t0.000000\ttext\tplain\n"},
     {"Utf8ByteOrderMarkNamed", file(1, 96, {text(0, 3, "\xEF\xBB\xBF" "a\xEF\xBB\xBF")}), {"-e", "utf-8"},
@@ -550,11 +553,17 @@ TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
 #if !defined(_WIN32)
 TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
     constexpr std::size_t kSample = 1 << 18;
-    // Longer than the output's buffer, so written in slices, the last two.
+    // Longer than the output's buffer, so written in slices, the last four
+    // (the byte that the set cannot read last, then first).
     const std::string longText(70000, 'a');
+    // A long text is weighed around its first byte that the set cannot
+    // read: the last, words in code page 1256 after many letters of ASCII.
+    std::string persian;
+    for (int i = 0; i < 300; ++i) persian += " \x81\xCF\xD1 \xE6 \xE3\xC7\xCF\xD1 \xE3\xE4";
     const Bytes track = text(0, 5, "caf\xE9 cr\xE8me") + text(0, 1, std::string(kSample, 'a')) +
                         text(0, 5, "\x81\x40") + text(0, 5, "\x82\xA0\x81") + text(0, 5, "\xE9t\xE9") +
-                        text(0, 5, longText + "\x81") + text(0, 5, longText + "\xE9");
+                        text(0, 5, longText + "\x81") + text(0, 5, longText + "\xE9") +
+                        text(0, 5, longText + persian) + text(0, 5, "\x81" + longText);
     const std::string path = writeScratchFile("past-sample/f.mid", str(file(1, 96, {track})));
     const CommandResult result = runMidiscan({"-t", "lyric", "--json", path});
     ASSERT_EQ(0, result.status);
@@ -564,15 +573,17 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
         lines.push_back(result.out.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(6u, lines.size()) << result.out.substr(0, 2000);
+    ASSERT_EQ(8u, lines.size()) << result.out.substr(0, 2000);
     EXPECT_NE(std::string::npos, lines[0].find("\"encoding\":\"windows-1252\"")) << lines[0];
-    for (std::size_t i : {1u, 2u, 4u}) {
+    for (std::size_t i : {1u, 2u, 4u, 7u}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(std::string::npos, lines[i].find("windows-1252")) << lines[i].substr(lines[i].size() - 100);
         EXPECT_EQ(std::string::npos, lines[i].find("\xEF\xBF\xBD")) << lines[i].substr(lines[i].size() - 100);
     }
     EXPECT_NE(std::string::npos, lines[3].find("\"text\":\"été\",\"encoding\":\"windows-1252\"")) << lines[3];
     EXPECT_NE(std::string::npos, lines[5].find(longText + "é\",\"encoding\":\"windows-1252\""));
+    EXPECT_NE(std::string::npos, lines[6].find(" پدر و مادر من\",\"encoding\":\"windows-1256\""))
+        << lines[6].substr(lines[6].size() - 100);
 }
 #endif
 
@@ -615,6 +626,12 @@ const LyricsCase kLyricsCases[] = {
      file(1, 96, {text(0, 1, "@KMIDI KARAOKE FILE") + text(0, 1, "@TSong") + text(0, 3, "Words"),
                   text(0, 1, "@LENGL") + text(0, 5, "Hel") + text(0, 5, "lo ") + text(0, 5, "/world")}),
      "Hello\nworld\n"},
+    // The texts of a track after the first with lyric events are still
+    // read: here they are the syllables.
+    {"KaraokeTextsOfATrackAfterTheLyricEvents",
+     file(1, 96, {text(0, 1, "@Kkar") + text(0, 5, "a lyric event"),
+                  text(0, 1, "@LENGL") + text(0, 1, "Hel") + text(0, 1, "lo")}),
+     "Hello\n"},
     {"KaraokeWithoutLanguageTagsReadsEveryTrack",
      file(1, 96, {text(0, 1, "@Kkar") + text(0, 1, "one "), text(0, 1, "two")}), "one two\n"},
     {"NoLyrics", file(1, 96, {text(0, 3, "Title")}), ""},
