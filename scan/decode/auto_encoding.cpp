@@ -473,18 +473,16 @@ TextDecoder &AutoEncoding::readerOfOther(const TextEvent &event) {
         return *chosen_;
     }
     if (isValidUtf8(event.data, event.length)) return *decoderFor("UTF-8");
-    // Of a longer text, the part around the first byte that sets the sets
-    // apart is weighed: one the set chosen cannot read, else one above ASCII.
-    std::size_t from = 0;
-    if (event.length > kWeighedSize) {
-        std::size_t at = 0;
-        while (at < event.length && (chosenBytewise_ ? invalid_[event.data[at]] == 0 : event.data[at] < 0x80)) ++at;
-        from = std::min(at > kWeighedSize / 2 ? at - kWeighedSize / 2 : 0, event.length - kWeighedSize);
+    // Its words above ASCII are weighed, as many as the size weighed holds:
+    // its ASCII words read alike in every set that may read it, and a long
+    // run of them would outweigh the few words that tell the sets apart.
+    std::string words = wordsAboveAscii(std::string(reinterpret_cast<const char *>(event.data), event.length));
+    if (words.size() > kWeighedSize) {
+        const std::size_t cut = words.rfind(' ', kWeighedSize);  // on a word's end
+        words.resize(cut == std::string::npos ? kWeighedSize : cut);
     }
     TextDecoder *kept = chosen_;
-    TextDecoder &best = choose(std::string(reinterpret_cast<const char *>(event.data) + from,
-                                           std::min(event.length, kWeighedSize)),
-                                 std::string(), &event);
+    TextDecoder &best = choose(words, std::string(), &event);
     chosen_ = kept;
     return best;
 }

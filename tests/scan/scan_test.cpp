@@ -556,14 +556,23 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
     // Longer than the output's buffer, so written in slices, the last four
     // (the byte that the set cannot read last, then first).
     const std::string longText(70000, 'a');
-    // A long text is weighed around its first byte that the set cannot
-    // read: the last, words in code page 1256 after many letters of ASCII.
+    // A text is weighed by its words above ASCII, however many ASCII words
+    // stand beside them: words in code page 1256 after many letters of
+    // ASCII; Macedonian in code page 1251 and Japanese in Shift_JIS after
+    // letters and English words.
     std::string persian;
     for (int i = 0; i < 300; ++i) persian += " \x81\xCF\xD1 \xE6 \xE3\xC7\xCF\xD1 \xE3\xE4";
+    std::string english;
+    for (int i = 0; i < 230; ++i) english += "The quick brown fox jumps over the lazy dog. ";
+    // Ѓорѓи зборува македонски јазик убаво; 日本語、テキスト。
+    const std::string macedonian = "\x81\xEE\xF0\x83\xE8 \xE7\xE1\xEE\xF0\xF3\xE2\xE0 "
+                                   "\xEC\xE0\xEA\xE5\xE4\xEE\xED\xF1\xEA\xE8 \xBC\xE0\xE7\xE8\xEA \xF3\xE1\xE0\xE2\xEE";
+    const std::string japanese = "\x93\xFA\x96\x7B\x8C\xEA\x81\x41\x83\x65\x83\x4C\x83\x58\x83\x67\x81\x42";
     const Bytes track = text(0, 5, "caf\xE9 cr\xE8me") + text(0, 1, std::string(kSample, 'a')) +
                         text(0, 5, "\x81\x40") + text(0, 5, "\x82\xA0\x81") + text(0, 5, "\xE9t\xE9") +
                         text(0, 5, longText + "\x81") + text(0, 5, longText + "\xE9") +
-                        text(0, 5, longText + persian) + text(0, 5, "\x81" + longText);
+                        text(0, 5, longText + persian) + text(0, 5, "\x81" + longText) +
+                        text(0, 5, std::string(5000, 'a') + " " + macedonian) + text(0, 5, english + japanese);
     const std::string path = writeScratchFile("past-sample/f.mid", str(file(1, 96, {track})));
     const CommandResult result = runMidiscan({"-t", "lyric", "--json", path});
     ASSERT_EQ(0, result.status);
@@ -573,7 +582,7 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
         lines.push_back(result.out.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(8u, lines.size()) << result.out.substr(0, 2000);
+    ASSERT_EQ(10u, lines.size()) << result.out.substr(0, 2000);
     EXPECT_NE(std::string::npos, lines[0].find("\"encoding\":\"windows-1252\"")) << lines[0];
     for (std::size_t i : {1u, 2u, 4u, 7u}) {
         SCOPED_TRACE(i);
@@ -584,6 +593,10 @@ TEST(ScanEncodingTest, ATextPastTheSampleThatTheSetCannotRead) {
     EXPECT_NE(std::string::npos, lines[5].find(longText + "é\",\"encoding\":\"windows-1252\""));
     EXPECT_NE(std::string::npos, lines[6].find(" پدر و مادر من\",\"encoding\":\"windows-1256\""))
         << lines[6].substr(lines[6].size() - 100);
+    EXPECT_NE(std::string::npos, lines[8].find(" Ѓорѓи зборува македонски јазик убаво\",\"encoding\":\"windows-1251\""))
+        << lines[8].substr(lines[8].size() - 100);
+    EXPECT_NE(std::string::npos, lines[9].find("dog. 日本語、テキスト。\",\"encoding\":\"Shift_JIS\""))
+        << lines[9].substr(lines[9].size() - 100);
 }
 #endif
 
