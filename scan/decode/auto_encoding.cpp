@@ -1,14 +1,13 @@
 #include "decode/auto_encoding.h"
 #include "decode/charset_names.h"
 #include "decode/language_score.h"
+#include "decode/seen_texts.h"
 #include "utf8.h"
 
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <string_view>
-#include <memory_resource>
-#include <unordered_set>
 
 namespace scan {
 
@@ -229,11 +228,7 @@ TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also)
     // whole only when no text has words above ASCII.
     std::string sample;
     std::string data;
-    // The texts seen, in an arena freed at once: a file's sample holds tens
-    // of thousands of texts, and a node's malloc and free cost more than
-    // its look-up.
-    std::pmr::monotonic_buffer_resource arena;
-    std::pmr::unordered_set<std::string_view> seen(&arena);
+    SeenTexts seen;
     std::string ascii;
     // Where a text's words end: at its first control byte, or at an 0xFF
     // before one (a meta event's start).
@@ -247,7 +242,7 @@ TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also)
     auto take = [&](const TextEvent &event) {
         if (isAscii(event.data, event.length)) {
             if (ascii.size() < kAsciiWeighedSize &&
-                seen.emplace(reinterpret_cast<const char *>(event.data), event.length).second) {
+                seen.insert(std::string_view(reinterpret_cast<const char *>(event.data), event.length))) {
                 const std::size_t room = kAsciiWeighedSize - ascii.size();
                 for (std::size_t i = 0; i < event.length && i < room; ++i)
                     ascii += isControl(event.data[i]) ? ' ' : static_cast<char>(event.data[i]);
@@ -262,7 +257,7 @@ TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also)
         // each candidate set decodes the whole sample.
         const std::size_t length = std::min(hasWords ? words : event.length, kWeighedSize);
         if (into.size() >= kWeighedSize) return;
-        if (!seen.emplace(reinterpret_cast<const char *>(event.data), length).second) return;
+        if (!seen.insert(std::string_view(reinterpret_cast<const char *>(event.data), length))) return;
         into.append(reinterpret_cast<const char *>(event.data), length) += '\n';
     };
     held.forEach(take);
