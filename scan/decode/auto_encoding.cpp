@@ -130,6 +130,26 @@ std::string wordsAboveAscii(const std::string &text) {
     return out;
 }
 
+// The bytes of a text within kAsciiContext of a byte above ASCII, a space
+// where others are left out: a long run of ASCII, weighed in each set's
+// languages, would outweigh the words that tell the sets apart, while the
+// ASCII beside them tells their language.
+constexpr std::size_t kAsciiContext = 32;
+void appendNearAbove(std::string &out, const unsigned char *data, std::size_t length) {
+    std::size_t written = 0;  // the end of what is written
+    bool any = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (data[i] < 0x80) continue;
+        const std::size_t from = i > kAsciiContext ? i - kAsciiContext : 0;
+        const std::size_t to = std::min(length, i + kAsciiContext + 1);
+        if (any && from > written) out += ' ';
+        const std::size_t start = std::max(from, written);
+        if (to > start) out.append(reinterpret_cast<const char *>(data) + start, to - start);
+        written = std::max(written, to);
+        any = true;
+    }
+}
+
 bool hasJisShift(const unsigned char *data, std::size_t length) {
     for (std::size_t i = 0; i + 2 < length; ++i)
         if (data[i] == 0x1B && data[i + 1] == '$' && (data[i + 2] == 'B' || data[i + 2] == '@')) return true;
@@ -258,7 +278,12 @@ TextDecoder &AutoEncoding::settle(const HeldEvents &held, const TextEvent *also)
         const std::size_t length = std::min(hasWords ? words : event.length, kWeighedSize);
         if (into.size() >= kWeighedSize) return;
         if (!seen.insert(std::string_view(reinterpret_cast<const char *>(event.data), length))) return;
-        into.append(reinterpret_cast<const char *>(event.data), length) += '\n';
+        if (!hasWords) {
+            into.append(reinterpret_cast<const char *>(event.data), length) += '\n';
+            return;
+        }
+        appendNearAbove(into, event.data, length);
+        into += '\n';
     };
     held.forEach(take);
     if (also != nullptr) take(*also);
@@ -468,10 +493,10 @@ TextDecoder &AutoEncoding::readerOfOther(const TextEvent &event) {
         return *chosen_;
     }
     if (isValidUtf8(event.data, event.length)) return *decoderFor("UTF-8");
-    // Its words above ASCII are weighed, as many as the size weighed holds:
-    // its ASCII words read alike in every set that may read it, and a long
-    // run of them would outweigh the few words that tell the sets apart.
-    std::string words = wordsAboveAscii(std::string(reinterpret_cast<const char *>(event.data), event.length));
+    // Its bytes above ASCII and the ASCII beside them are weighed (see
+    // appendNearAbove), as many as the size weighed holds.
+    std::string words;
+    appendNearAbove(words, event.data, event.length);
     if (words.size() > kWeighedSize) {
         const std::size_t cut = words.rfind(' ', kWeighedSize);  // on a word's end
         words.resize(cut == std::string::npos ? kWeighedSize : cut);

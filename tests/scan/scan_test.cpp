@@ -545,6 +545,28 @@ TEST(ScanEncodingTest, AutoHoldsAtMostItsSample) {
     }
 }
 
+// A long run of ASCII beside the words above it weighs no more than the
+// ASCII next to them: the words tell the set. (Windows has no detector.)
+#if !defined(_WIN32)
+TEST(ScanEncodingTest, ALongRunOfAsciiDoesNotOutweighTheWordsAboveIt) {
+    // Ѓорѓи зборува македонски јазик убаво; 日本語、テキスト。
+    const std::string macedonian = "\x81\xEE\xF0\x83\xE8 \xE7\xE1\xEE\xF0\xF3\xE2\xE0 "
+                                   "\xEC\xE0\xEA\xE5\xE4\xEE\xED\xF1\xEA\xE8 \xBC\xE0\xE7\xE8\xEA \xF3\xE1\xE0\xE2\xEE";
+    const std::string japanese = "\x93\xFA\x96\x7B\x8C\xEA\x81\x41\x83\x65\x83\x4C\x83\x58\x83\x67\x81\x42";
+    const std::pair<std::string, const char *> cases[] = {
+        {std::string(5000, 'a') + " " + macedonian, "windows-1251"},
+        {std::string(100, 'a') + " " + japanese, "Shift_JIS"},
+    };
+    for (const auto &[bytes, set] : cases) {
+        SCOPED_TRACE(set);
+        const std::string path = writeScratchFile("ascii-run/f.mid", str(file(1, 96, {text(0, 5, bytes)})));
+        const CommandResult result = runMidiscan({"--json", path});
+        EXPECT_NE(std::string::npos, result.out.find(std::string("\"encoding\":\"") + set + "\""))
+            << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
+    }
+}
+#endif
+
 // Settled on a set of one byte a character (windows-1252, on the café before
 // 256 KiB of ASCII), a later text with a byte that set leaves undefined, at
 // its start or its end, is read in another set, which its record names; the
