@@ -122,7 +122,10 @@ TEST(JobsTest, AWorkerThatDiesAndAnInterrupt) {
                 "exec 4<records 3>names && echo k.mid >&3 && first=$(timeout 20 head -n 1 <&4) && "
                 "parent=$(" + processes("worker-dies", "-o") + ") && "
                 "kill -9 $(pgrep -P \"$parent\" | head -n 1) && sleep 0.2 && "
-                "for i in 1 2 3 4 5 6; do echo k.mid >&3; done; exec 3>&-; cat <&4 >/dev/null; wait; "
+                // The parent stops once it finds the worker gone, maybe
+                // before the last names are written: they then meet no
+                // reader, and the shell ignores the SIGPIPE that would end it.
+                "trap '' PIPE; for i in 1 2 3 4 5 6; do echo k.mid >&3; done; exec 3>&-; cat <&4 >/dev/null; wait; "
                 "printf '%s\\n' \"$first\"; cat err status");
     EXPECT_EQ(dir.substr(0, 0) + "k.mid\t0\t0\t0.000000\ttext\tk\n"
                                  "midiscan: a worker ended by signal 9 (Killed): the scan stops\n2\n",
