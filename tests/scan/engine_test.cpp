@@ -161,6 +161,9 @@ TEST(EngineTest, RecordsWrittenAsReadAreThoseHeldToTheEnd) {
     EXPECT_NE(std::string::npos, held.find("\t1\t144\t0.531250\tlyric\tla \n")) << held;
 }
 
+// (Windows' code pages read every byte, their undefined ones as C1
+// controls: there no text is unreadable in the set chosen.)
+#if !defined(_WIN32)
 // A sink that keeps the texts it is handed, decoded, and leaves the test of
 // their bytes to the scanner (no textIfRead of its own), as the Python
 // module's does.
@@ -202,6 +205,7 @@ TEST(EngineTest, ASinkThatDoesNotTestTheBytesIsHandedEveryTextPastTheSample) {
         EXPECT_EQ("あ", sink.texts[80]);
     }
 }
+#endif
 
 // Read from a regular file, the pairs are counted in blocks: a tempo event
 // whose FF 51 straddles two of them still counts, so the texts before it
