@@ -36,6 +36,15 @@ CommandResult readFromPipe(const std::string &command) {
     return result;
 }
 
+CommandResult readFromPipeStarted(const std::string &command) {
+    CommandResult result;
+    for (int tried = 0; tried < kCommandTries; ++tried) {
+        result = readFromPipe(command);
+        if (!neverStarted(result.status) || !result.out.empty()) break;
+    }
+    return result;
+}
+
 }  // namespace
 
 CommandResult runMiditextPiped(const std::string &input) {
@@ -49,8 +58,8 @@ CommandResult runMiditextPiped(const std::string &input) {
 #endif
     const std::string inPath = writeScratchFile("piped-input", input);
     const std::string errPath = scratchDir() + "/stderr";
-    CommandResult result = readFromPipe(copier + shellQuote(inPath) + " | " +
-                                        shellQuote(MIDITEXT_PATH) + " 2> " + shellQuote(errPath));
+    CommandResult result = readFromPipeStarted(copier + shellQuote(inPath) + " | " +
+                                               shellQuote(MIDITEXT_PATH) + " 2> " + shellQuote(errPath));
     result.err = readFile(errPath);
     return result;
 }

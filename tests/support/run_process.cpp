@@ -80,13 +80,29 @@ int exitStatus(int raw) {
 #endif
 }
 
+bool neverStarted(int status) {
+#if defined(_WIN32)
+    return status == -1 || status == 9009;
+#else
+    (void)status;
+    return false;
+#endif
+}
+
 CommandResult runCommandLine(const std::string &command) {
     const std::string outPath = scratchDir() + "/stdout";
     const std::string errPath = scratchDir() + "/stderr";
     const std::string line =
         command + " > " + shellQuote(outPath) + " 2> " + shellQuote(errPath);
     CommandResult result;
-    result.status = exitStatus(std::system(shellLine(line).c_str()));
+    for (int tried = 0; tried < kCommandTries; ++tried) {
+        // A run that writes nothing must not read the output of the one before.
+        std::error_code ignored;
+        std::filesystem::remove(outPath, ignored);
+        std::filesystem::remove(errPath, ignored);
+        result.status = exitStatus(std::system(shellLine(line).c_str()));
+        if (!neverStarted(result.status)) break;
+    }
     result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;

@@ -32,6 +32,15 @@ std::string shellLine(const std::string &command);
 // signal's end is 128 plus its number, as in the shell.
 int exitStatus(int raw);
 
-// Runs `command` through the shell, its standard output and error to files of
+// Whether a status says the command never started. Under wine, with many
+// tests side by side, a command now and then does not: std::system gives -1,
+// or cmd.exe gives 9009 ("not recognized") for a program that is there. No
+// test runs a program that is missing, so such a run is tried again.
+bool neverStarted(int status);
+
+// How many times a command that never started is run.
+constexpr int kCommandTries = 5;
+
+// Runs `command` through the shell (again if it never started), its standard output and error to files of
 // the scratch folder, and returns the status and both streams.
 CommandResult runCommandLine(const std::string &command);
