@@ -1,5 +1,7 @@
 #include "time/tempo_marks.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,13 +42,39 @@ std::size_t countWide(const unsigned char *data, std::size_t length, std::uint64
 std::size_t countWide(const unsigned char *, std::size_t, std::uint64_t &) { return 0; }
 #endif
 
+// The pairs that begin in the first `length` - 1 bytes.
+std::uint64_t countEvery(const unsigned char *data, std::size_t length) {
+    std::uint64_t count = 0;
+    for (std::size_t i = countWide(data, length, count); i + 1 < length; ++i)
+        count += (data[i] == kMeta && data[i + 1] == kTempoType) ? 1 : 0;
+    return count;
+}
+
 }  // namespace
 
+// Pairs are found from their second byte: in real files 51 stands once in a
+// few hundred bytes, and the C library's memchr passes over the bytes between
+// at the widest step the processor has. Where 51 stands thick (an odd or
+// hostile file), a call for each would cost more than a look at every
+// position, which then counts the rest of the block.
 void TempoMarkCount::add(const unsigned char *data, std::size_t length) {
     if (length == 0) return;
     if (afterFF_ && data[0] == kTempoType) ++count_;
-    for (std::size_t i = countWide(data, length, count_); i + 1 < length; ++i)
-        count_ += (data[i] == kMeta && data[i + 1] == kTempoType) ? 1 : 0;
+    constexpr std::size_t kLookedBeforeDense = 64;  // 51s found before their spacing is weighed
+    constexpr std::size_t kDenseSpacing = 32;       // bytes a 51 stands from the last, on average
+    const unsigned char *at = data + 1;  // the next place a pair's 51 may stand
+    const unsigned char *const end = data + length;
+    for (std::size_t found = 0; at < end; ++found) {
+        if (found >= kLookedBeforeDense && static_cast<std::size_t>(at - data) < found * kDenseSpacing) {
+            count_ += countEvery(at - 1, static_cast<std::size_t>(end - at) + 1);
+            break;
+        }
+        const void *hit = std::memchr(at, kTempoType, static_cast<std::size_t>(end - at));
+        if (hit == nullptr) break;
+        const auto *tempo = static_cast<const unsigned char *>(hit);
+        count_ += tempo[-1] == kMeta ? 1 : 0;
+        at = tempo + 1;
+    }
     afterFF_ = data[length - 1] == kMeta;
 }
 

@@ -1,6 +1,7 @@
 // The count of FF 51 pairs that stands for the tempo events left to read: a
-// pair split between two blocks, or across the steps the count takes,
-// counts once wherever the input is cut.
+// pair split between two blocks, across the steps the count takes, or where
+// it turns from finding 51s to looking at every position, counts once
+// wherever the input is cut.
 #include "time/tempo_marks.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,24 @@ TEST(TempoMarkTest, PairsCountOnceWhereverTheInputIsCut) {
     }
     EXPECT_EQ(dense.size() / 2, countOf(dense, 0, 0));
     EXPECT_EQ(dense.size() / 2, countOf(dense, 7, 4001));
+    // Sparse 51s, then a stretch where they stand thick and the count looks
+    // at every position from the place it sees that: pairs on both sides,
+    // FF before the first 51 of the stretch, wherever the input is cut.
+    std::vector<unsigned char> mixed(3000, 0x00);
+    for (std::size_t at = 40; at < 1200; at += 97) mixed[at] = 0x51;
+    for (std::size_t at = 40; at < 1200; at += 3 * 97) mixed[at - 1] = 0xFF;
+    for (std::size_t at = 1200; at < 2600; at += 5) mixed[at] = 0x51;
+    for (std::size_t at = 1199; at < 2600; at += 35) mixed[at] = 0xFF;
+    mixed[2999] = 0xFF;
+    std::uint64_t mixedPairs = 0;
+    for (std::size_t at = 0; at + 1 < mixed.size(); ++at) mixedPairs += mixed[at] == 0xFF && mixed[at + 1] == 0x51;
+    ASSERT_EQ(4u + 40u, mixedPairs);
+    for (std::size_t cut = 0; cut <= mixed.size(); ++cut) {
+        if (countOf(mixed, cut, cut) != mixedPairs) {
+            ADD_FAILURE() << "mixed, cut at " << cut;
+            break;
+        }
+    }
     scan::TempoMarkCount byteByByte;
     for (const unsigned char byte : bytes) byteByByte.add(&byte, 1);
     EXPECT_EQ(expected, byteByByte.count());
