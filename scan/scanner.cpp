@@ -218,7 +218,7 @@ void Scanner::onNote(int channel, int key, int velocity, bool on) {
     sink_.text(event, time, auto_.readerOf(event));
 }
 
-inline void Scanner::writeStreamed(int type, int length, const unsigned char *data) {
+void Scanner::writeStreamed(int type, int length, const unsigned char *data) {
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)] || !file_.trackListed) return;
     const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
     // auto has settled: each text streamed is past its sample.

@@ -71,9 +71,8 @@ public:
     // --lrc: the notes, for the times of verse breaks.
     void onNote(int channel, int key, int velocity, bool on);
     void onText(int type, int length, const unsigned char *data);
-    // The text hook once records are written as read (tryStreaming);
-    // inlined into it, whose call to it cost more than its tests.
-    [[gnu::always_inline]] inline void writeStreamed(int type, int length, const unsigned char *data);
+    // The text hook once records are written as read (tryStreaming).
+    void writeStreamed(int type, int length, const unsigned char *data);
     // --summary's text hook: counts the text and learns its set.
     void countText(int type, int length, const unsigned char *data);
     // The block source: hands the reader the input's unread bytes, reading
