@@ -54,6 +54,7 @@ void hookCountText(int type, int length, const unsigned char *data) {
 Scanner::Scanner(const ScanSettings &settings, Sink &sink, Report report)
     : settings_(settings),
       sink_(sink),
+      formatted_(dynamic_cast<FormattedSink *>(&sink)),
       report_(std::move(report)),
       auto_(settings.preferred),
       // A summary writes no events: none are held for their records.
@@ -208,13 +209,21 @@ void Scanner::onNote(int channel, int key, int velocity, bool on) {
 [[gnu::always_inline]] inline void Scanner::writeRecord(const TextEvent &event, bool pastSample) {
     const EventTime time = tempo_.at(event.track, event.tick);
     if (!pastSample) {
-        sink_.text(event, time, *file_.chosen);
+        if (formatted_ != nullptr) {
+            formatted_->text(event, time, *file_.chosen);
+        } else {
+            sink_.text(event, time, *file_.chosen);
+        }
         return;
     }
     // A text past auto's sample that the set chosen cannot read is read in
     // the set that reads it best, and its record names that set. A set of
     // one byte per character is tested by the sink as it writes.
-    if (file_.chosen->bytewise() && sink_.textIfRead(event, time, *file_.chosen)) return;
+    if (file_.chosen->bytewise()) {
+        const bool written = formatted_ != nullptr ? formatted_->textIfRead(event, time, *file_.chosen)
+                                                   : sink_.textIfRead(event, time, *file_.chosen);
+        if (written) return;
+    }
     sink_.text(event, time, auto_.readerOf(event));
 }
 

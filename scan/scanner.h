@@ -10,6 +10,7 @@
 #include "input/header_search.h"
 #include "input/input_file.h"
 #include "records/file_summary.h"
+#include "records/formatted_sink.h"
 #include "records/lyrics.h"
 #include "records/sink.h"
 #include "settings.h"
@@ -143,6 +144,10 @@ private:
 
     ScanSettings settings_;
     Sink &sink_;
+    // The sink when it is the command's (else null): its records are then
+    // written by direct calls, where a virtual call each measured 2% of the
+    // time on a file of short lyrics.
+    FormattedSink *formatted_;
     Report report_;
     TextDecoder decoder_;  // an explicit set's
     AutoEncoding auto_;
