@@ -1,7 +1,6 @@
 // The count of FF 51 pairs that stands for the tempo events left to read: a
-// pair split between two blocks, across the steps the count takes, or where
-// it turns from finding 51s to looking at every position, counts once
-// wherever the input is cut.
+// pair split between two blocks, or across the steps the count takes (and
+// the byte before a step), counts once wherever the input is cut.
 #include "time/tempo_marks.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +19,8 @@ std::uint64_t countOf(const std::vector<unsigned char> &bytes, std::size_t cut, 
 }
 
 TEST(TempoMarkTest, PairsCountOnceWhereverTheInputIsCut) {
-    // Pairs about the edges of the 16-byte steps and at both ends; FF before
-    // FF 51, 51 alone and FF alone are no more pairs than they hold.
+    // Pairs about the edges of the steps and at both ends; FF before FF 51,
+    // 51 alone and FF alone are no more pairs than they hold.
     std::vector<unsigned char> bytes(200, 0x00);
     const std::size_t pairsAt[] = {0, 14, 16, 31, 47, 62, 64, 127, 191, 198};
     for (const std::size_t at : pairsAt) {
@@ -42,8 +41,7 @@ TEST(TempoMarkTest, PairsCountOnceWhereverTheInputIsCut) {
             }
         }
     }
-    // Past 255 steps of 16 bytes, where the lanes' sums are added up: a
-    // pair in every step, and one in every position of a step.
+    // A pair in every 16 bytes, and one in every second position.
     std::vector<unsigned char> pairs(16 * 600 + 1, 0x00);
     for (std::size_t at = 3; at + 1 < pairs.size(); at += 16) {
         pairs[at] = 0xFF;
@@ -57,8 +55,7 @@ TEST(TempoMarkTest, PairsCountOnceWhereverTheInputIsCut) {
     }
     EXPECT_EQ(dense.size() / 2, countOf(dense, 0, 0));
     EXPECT_EQ(dense.size() / 2, countOf(dense, 7, 4001));
-    // Sparse 51s, then a stretch where they stand thick and the count looks
-    // at every position from the place it sees that: pairs on both sides,
+    // Sparse 51s, then a stretch where they stand thick: pairs in both, and
     // FF before the first 51 of the stretch, wherever the input is cut.
     std::vector<unsigned char> mixed(3000, 0x00);
     for (std::size_t at = 40; at < 1200; at += 97) mixed[at] = 0x51;
