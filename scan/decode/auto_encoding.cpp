@@ -158,6 +158,13 @@ bool hasJisShift(const unsigned char *data, std::size_t length) {
 
 }  // namespace
 
+// A set's languages, found by name in the tables (once per run).
+struct AutoEncoding::Resolved {
+    const Languages *languages;
+    Language list[kLanguagesMost];
+    std::size_t count;
+};
+
 struct AutoEncoding::Candidate {
     std::string name;
     std::string shown;
@@ -344,22 +351,14 @@ TextDecoder &AutoEncoding::choose(const std::string &sample, const std::string &
         long cost;  // of the decoded sample alone
     };
     std::vector<Found> found;
-    // Each set's languages, found once per choice (by name, in the tables).
-    struct Resolved {
-        const Languages *languages;
-        Language list[kLanguagesMost];
-        std::size_t count;
-    };
-    std::vector<Resolved> resolved;
-    resolved.reserve(candidates.size());  // so that a pointer into it stays
     auto resolve = [&](const Languages *languages) -> const Resolved * {
-        for (const Resolved &r : resolved)
-            if (r.languages == languages) return &r;
-        Resolved r{languages, {}, 0};
+        for (const auto &r : resolved_)
+            if (r->languages == languages) return r.get();
+        auto r = std::make_unique<Resolved>(Resolved{languages, {}, 0});
         for (std::string_view code : *languages)
-            if (!code.empty() && findLanguage(code, r.list[r.count])) ++r.count;
-        resolved.push_back(r);
-        return &resolved.back();
+            if (!code.empty() && findLanguage(code, r->list[r->count])) ++r->count;
+        resolved_.push_back(std::move(r));
+        return resolved_.back().get();
     };
     auto costOf = [&](const Candidate &c, const Language &language) {
         for (const Found &f : found)

@@ -61,6 +61,7 @@ public:
 
 private:
     struct Candidate;
+    struct Resolved;
     void note(const TextEvent &event);
     TextDecoder *decoderFor(const std::string &name);
     // `toRead`: only a set that reads every byte of that text is chosen;
@@ -74,6 +75,7 @@ private:
     CharsetDetector detector_;
     // The decoder of each set tried so far, opened once per run.
     std::vector<std::pair<std::string, std::unique_ptr<TextDecoder>>> decoders_;
+    std::vector<std::unique_ptr<Resolved>> resolved_;  // each set's languages, once per run
     TextDecoder *chosen_ = nullptr;
     std::string scratch_;  // readerOf()'s decoding, kept for its room
     // Of the set `invalidFor_`: whether it is bytewise, the bytes it cannot

@@ -142,7 +142,8 @@ void TextDecoder::decode(const unsigned char *data, std::size_t length, std::str
         return;
     }
     decodeInSet(data, length, out);
-    toSearchForm(out, start);
+    // A text of a bytewise set is its bytes' texts, already in the form.
+    if (!bytewise()) toSearchForm(out, start);
 }
 
 void TextDecoder::decodeInSlices(const unsigned char *data, std::size_t length, Utf8Sink &sink) {
