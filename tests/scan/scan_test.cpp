@@ -359,6 +359,9 @@ const AutoCase kAutoCases[] = {
     // Raphaël: ë reads alike in IBM 437 and 850: the first of the two
     {"DosFrench", "IBM437", false,
         {"52 61 70 68 61 89 6c"}},
+    // Perché è così: the same in IBM 437, which serves no Italian
+    {"DosItalian", "IBM850", false,
+        {"50 65 72 63 68 82 20 8a 20 63 6f 73 8d"}},
     // Калинка, калинка моя / В саду ягода малинка
     {"RussianSeveral", "windows-1251", false,
         {"ca e0 eb e8 ed ea e0 2c 20 ea e0 eb e8 ed ea e0 20 ec ee ff",
