@@ -224,10 +224,10 @@ const ScanCase kFormatCases[] = {
      "F\t0\t0\t0.000000\ttrack_name\tNgười\n"},
     {"Windows1258MarksComposed", file(1, 96, {text(0, 3, "Ng\xFD\xF5\xCCi \xF5i")}), {"-e", "cp1258"},
      "F\t0\t0\t0.000000\ttrack_name\tNgười ơi\n"},
-    // A set of many bytes a character, which the converter decodes: its
-    // byte-order mark (84 31 95 33) dropped, e and U+0301 composed.
-    {"Gb18030MarksComposed", file(1, 96, {text(0, 3, "\x84\x31\x95\x33" "Cafe\x81\x30\xBC\x37")}),
-     {"-e", "gb18030"}, "F\t0\t0\t0.000000\ttrack_name\tCafé\n"},
+    // A set of many bytes a character, which the converter decodes: ED C4
+    // is U+F929, whose NFC is U+6717.
+    {"ShiftJisCompatibilityIdeograph", file(1, 96, {text(0, 3, "\xED\xC4")}), {"-e", "sjis"},
+     "F\t0\t0\t0.000000\ttrack_name\t朗\n"},
     // The same syllables sung, which are joined a slice at a time.
     {"Windows1258MarksComposedInLyrics", file(1, 96, {text(0, 5, "Ng\xFD\xF5\xCCi ") + text(0, 5, "\xF5i")}),
      {"--lyrics", "-e", "cp1258"}, "Người ơi\n"},
