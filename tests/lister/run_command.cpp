@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #if !defined(_WIN32)
@@ -58,6 +59,10 @@ CommandResult runMiditextPiped(const std::string &input) {
 #endif
     const std::string inPath = writeScratchFile("piped-input", input);
     const std::string errPath = scratchDir() + "/stderr";
+    // The file runCommandLine() writes too: a pipeline that never started
+    // must not read the errors of the run before it.
+    std::error_code ignored;
+    std::filesystem::remove(errPath, ignored);
     CommandResult result = readFromPipeStarted(copier + shellQuote(inPath) + " | " +
                                                shellQuote(MIDITEXT_PATH) + " 2> " + shellQuote(errPath));
     result.err = readFile(errPath);

@@ -224,6 +224,10 @@ const ScanCase kFormatCases[] = {
      "F\t0\t0\t0.000000\ttrack_name\tNgười\n"},
     {"Windows1258MarksComposed", file(1, 96, {text(0, 3, "Ng\xFD\xF5\xCCi \xF5i")}), {"-e", "cp1258"},
      "F\t0\t0\t0.000000\ttrack_name\tNgười ơi\n"},
+    // A set of many bytes a character, which the converter decodes: ED C4
+    // is U+F929, whose NFC is U+6717.
+    {"ShiftJisCompatibilityIdeograph", file(1, 96, {text(0, 3, "\xED\xC4")}), {"-e", "sjis"},
+     "F\t0\t0\t0.000000\ttrack_name\t朗\n"},
     // The same syllables sung, which are joined a slice at a time.
     {"Windows1258MarksComposedInLyrics", file(1, 96, {text(0, 5, "Ng\xFD\xF5\xCCi ") + text(0, 5, "\xF5i")}),
      {"--lyrics", "-e", "cp1258"}, "Người ơi\n"},
@@ -355,6 +359,9 @@ const AutoCase kAutoCases[] = {
     // Raphaël: ë reads alike in IBM 437 and 850: the first of the two
     {"DosFrench", "IBM437", false,
         {"52 61 70 68 61 89 6c"}},
+    // Perché è così: the same in IBM 437, which serves no Italian
+    {"DosItalian", "IBM850", false,
+        {"50 65 72 63 68 82 20 8a 20 63 6f 73 8d"}},
     // Калинка, калинка моя / В саду ягода малинка
     {"RussianSeveral", "windows-1251", false,
         {"ca e0 eb e8 ed ea e0 2c 20 ea e0 eb e8 ed ea e0 20 ec ee ff",
