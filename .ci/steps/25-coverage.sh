@@ -10,7 +10,9 @@ CC=gcc CXX=g++ cmake -S . -B build-coverage -DCMAKE_BUILD_TYPE=Debug -DMF_BUILD_
 cmake --build build-coverage -j"$jobs"
 find build-coverage -name '*.gcda' -delete
 ctest --test-dir build-coverage --output-on-failure -j"$jobs" >/dev/null
+# The full report goes to a file of the build: gcovr replaces the file it
+# writes, and as root "-o /dev/null" left a regular file in the device's place.
 gcovr -r . build-coverage -j"$jobs" -f reader/ -f lister/ -f scan/ -f escape/ -f midiscan/ -e reader/hook_list.h --exclude-throw-branches \
-    --exclude-unreachable-branches --print-summary -o /dev/null
+    --exclude-unreachable-branches --print-summary -o build-coverage/coverage.txt
 gcovr -r . build-coverage -j"$jobs" -f reader/ -e reader/hook_list.h --exclude-throw-branches \
     --exclude-unreachable-branches --branches
