@@ -208,23 +208,26 @@ void Scanner::onNote(int channel, int key, int velocity, bool on) {
 // cost as much as its work.
 [[gnu::always_inline]] inline void Scanner::writeRecord(const TextEvent &event, bool pastSample) {
     const EventTime time = tempo_.at(event.track, event.tick);
+    if (formatted_ != nullptr) {
+        writeRecordTo(*formatted_, event, time, pastSample);
+    } else {
+        writeRecordTo(sink_, event, time, pastSample);
+    }
+}
+
+// `AnySink` is FormattedSink (a final class: its calls are direct) or Sink;
+// inlined as writeRecord is.
+template <class AnySink>
+[[gnu::always_inline]] inline void Scanner::writeRecordTo(AnySink &sink, const TextEvent &event, const EventTime &time, bool pastSample) {
     if (!pastSample) {
-        if (formatted_ != nullptr) {
-            formatted_->text(event, time, *file_.chosen);
-        } else {
-            sink_.text(event, time, *file_.chosen);
-        }
+        sink.text(event, time, *file_.chosen);
         return;
     }
     // A text past auto's sample that the set chosen cannot read is read in
     // the set that reads it best, and its record names that set. A set of
     // one byte per character is tested by the sink as it writes.
-    if (file_.chosen->bytewise()) {
-        const bool written = formatted_ != nullptr ? formatted_->textIfRead(event, time, *file_.chosen)
-                                                   : sink_.textIfRead(event, time, *file_.chosen);
-        if (written) return;
-    }
-    sink_.text(event, time, auto_.readerOf(event));
+    if (file_.chosen->bytewise() && sink.textIfRead(event, time, *file_.chosen)) return;
+    sink.text(event, time, auto_.readerOf(event));
 }
 
 void Scanner::writeStreamed(int type, int length, const unsigned char *data) {

@@ -134,6 +134,8 @@ private:
     void write(const TextEvent &event, bool pastSample);
     // The same, of a text listed.
     void writeRecord(const TextEvent &event, bool pastSample);
+    template <class AnySink>
+    void writeRecordTo(AnySink &sink, const TextEvent &event, const EventTime &time, bool pastSample);
     // Hands the reader the window as the next block.
     std::size_t hand(const unsigned char **block);
     // The time of the current track at `tick`, kept when it is the latest.

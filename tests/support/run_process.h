@@ -41,6 +41,7 @@ bool neverStarted(int status);
 // How many times a command that never started is run.
 constexpr int kCommandTries = 5;
 
-// Runs `command` through the shell (again if it never started), its standard output and error to files of
-// the scratch folder, and returns the status and both streams.
+// Runs `command` through the shell (again if it never started), its standard
+// output and error to files of the scratch folder, and returns the status and
+// both streams.
 CommandResult runCommandLine(const std::string &command);
