@@ -10,20 +10,8 @@ namespace scan {
 
 namespace {
 
-// "00" to "99": two digits at a time.
-constexpr auto kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-char *twoDigits(char *out, std::uint32_t value) {
-    std::memcpy(out, &kDigitPairs[2 * value], 2);
-    return out + 2;
-}
+using number_format_detail::kDigitPairs;
+using number_format_detail::twoDigits;
 
 // The number of decimal digits of `value`, at least one.
 std::size_t digitCount(std::uint64_t value) {
@@ -77,27 +65,7 @@ char *formatDecimal(char *out, std::uint64_t value) {
     return formatDecimal(out, value, guess);
 }
 
-char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess) {
-    if (time.kind == EventTime::Kind::Exact) {
-        // Rounded to whole microseconds from the exact fraction; a tie is
-        // left to the double below, rounded as printf rounds it. A plain
-        // division measured quicker here than an estimate through a double
-        // and its corrections.
-        // The remainder from the quotient: the compiler otherwise divides twice.
-        std::uint64_t micros = time.numerator / time.denominator;
-        const std::uint64_t remainder = time.numerator - micros * time.denominator;
-        const std::uint64_t rest = time.denominator - remainder;  // 2r against d, without overflow
-        if (remainder != rest) {
-            micros += remainder > rest ? 1 : 0;
-            const std::uint64_t whole = micros / 1000000;
-            auto fraction = static_cast<std::uint32_t>(micros % 1000000);
-            out = formatDecimal(out, whole, guess);
-            *out++ = '.';
-            out = twoDigits(out, fraction / 10000);
-            out = twoDigits(out, fraction / 100 % 100);
-            return twoDigits(out, fraction % 100);
-        }
-    }
+char *number_format_detail::formatFixed6Other(char *out, const EventTime &time) {
     return std::to_chars(out, out + 330, time.seconds(), std::chars_format::fixed, 6).ptr;
 }
 

@@ -20,7 +20,8 @@ struct DigitGuess {
 // The seconds with six digits after the point, as printf's %.6f writes
 // them. Needs room for 330 characters (the longest double); returns the end.
 char *formatFixed6(char *out, const EventTime &time);
-char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess);
+// Inline (below), as formatDecimal() is: one of the fields of every record.
+inline char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess);
 
 // The shortest text that reads back as the seconds' double, with ".0" after
 // a whole number, so that JSON shows a number with a fraction. Needs room
@@ -60,6 +61,25 @@ constexpr std::uint64_t eightDigits(std::uint32_t value) {
     return digits | 0x3030303030303030u;
 }
 
+// "00" to "99": two digits at a time.
+inline constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+inline char *twoDigits(char *out, std::uint32_t value) {
+    std::memcpy(out, &kDigitPairs[2 * value], 2);
+    return out + 2;
+}
+
+// formatFixed6() of a time that is not exact, or a tie between two
+// microseconds: through the double.
+char *formatFixed6Other(char *out, const EventTime &time);
+
 // formatDecimal() where the guess fails or the number is longer than eight.
 char *formatDecimalOther(char *out, std::uint64_t value, DigitGuess &guess);
 
@@ -84,6 +104,31 @@ inline char *formatDecimal(char *out, std::uint64_t value, DigitGuess &guess) {
     }
 #endif
     return formatDecimalOther(out, value, guess);
+}
+
+inline char *formatFixed6(char *out, const EventTime &time, DigitGuess &guess) {
+    using namespace number_format_detail;
+    if (time.kind == EventTime::Kind::Exact) {
+        // Rounded to whole microseconds from the exact fraction; a tie is
+        // left to the double, rounded as printf rounds it. A plain division
+        // measured quicker here than an estimate through a double and its
+        // corrections.
+        // The remainder from the quotient: the compiler otherwise divides twice.
+        std::uint64_t micros = time.numerator / time.denominator;
+        const std::uint64_t remainder = time.numerator - micros * time.denominator;
+        const std::uint64_t rest = time.denominator - remainder;  // 2r against d, without overflow
+        if (remainder != rest) {
+            micros += remainder > rest ? 1 : 0;
+            const std::uint64_t whole = micros / 1000000;
+            auto fraction = static_cast<std::uint32_t>(micros % 1000000);
+            out = formatDecimal(out, whole, guess);
+            *out++ = '.';
+            out = twoDigits(out, fraction / 10000);
+            out = twoDigits(out, fraction / 100 % 100);
+            return twoDigits(out, fraction % 100);
+        }
+    }
+    return formatFixed6Other(out, time);
 }
 
 }  // namespace scan

@@ -17,7 +17,9 @@ char *copy(char *out, std::string_view text) {
     return out + text.size();
 }
 
-char *decimal(char *out, std::int64_t value, DigitGuess &guess) {
+// Inlined into both formats' fields, where a call costs about as much as
+// the digits.
+[[gnu::always_inline]] inline char *decimal(char *out, std::int64_t value, DigitGuess &guess) {
     if (value < 0) {
         *out++ = '-';
         return formatDecimal(out, 0 - static_cast<std::uint64_t>(value), guess);
@@ -137,15 +139,17 @@ void RecordWriter::startTrack(std::uint32_t track) {
     return at + column.length;
 }
 
-template <typename WriteText>
+template <bool Tsv, typename WriteText>
 bool RecordWriter::writeWhole(const TextEvent &event, const EventTime &time, std::size_t textMost,
                               std::string_view encoding, WriteText writeText) {
     static_assert(kFieldsMost >= sizeof prefixBlock_, "the prefix's fixed-size copy has room");
+    const bool json = !Tsv && json_;
+    const bool hex = !Tsv && hex_;
     // The label and track change seldom: they are written once as a prefix.
     if (event.track != prefixTrack_) startTrack(event.track);
     // The whole record is formatted straight into the output's buffer.
     const std::size_t most =
-        prefix_.size() + kFieldsMost + textMost + encoding.size() + (hex_ ? 2 * event.length : 0);
+        prefix_.size() + kFieldsMost + textMost + encoding.size() + (hex ? 2 * event.length : 0);
     char *start = out_.reserve(most);
     if (start == nullptr) return false;
     char *at = start;
@@ -157,7 +161,7 @@ bool RecordWriter::writeWhole(const TextEvent &event, const EventTime &time, std
         at = copy(at, prefix_);
     }
     // The text in each format's branch, so that each path runs straight.
-    if (json_) {
+    if (json) {
         at = writeText(jsonFields(at, event, time));
         if (at == nullptr) return true;
         at = copy(at, kJsonEncoding);
@@ -167,12 +171,12 @@ bool RecordWriter::writeWhole(const TextEvent &event, const EventTime &time, std
         at = writeText(tsvFields(at, event, time));
         if (at == nullptr) return true;
     }
-    if (hex_) {
-        at = copy(at, json_ ? kJsonHex : "\t");
+    if (hex) {
+        at = copy(at, json ? kJsonHex : "\t");
         for (std::size_t i = 0; i < event.length; ++i) at = hexByte(at, "", event.data[i]);
-        if (json_) *at++ = '"';
+        if (json) *at++ = '"';
     }
-    if (json_) *at++ = '}';
+    if (json) *at++ = '}';
     *at++ = '\n';
     out_.commit(static_cast<std::size_t>(at - start));
     return true;

@@ -95,9 +95,17 @@ private:
     // A record whose text writeText(at) writes whole, in the output's buffer;
     // false, with nothing written, when the buffer cannot hold it. Where
     // writeText returns null, the record is given up, with nothing written.
-    template <typename WriteText>
+    // `Tsv`: a TSV record without hex digits, known when compiled (the
+    // commonest, whose tests of the format then fall away).
+    template <bool Tsv, typename WriteText>
     bool writeWhole(const TextEvent &event, const EventTime &time, std::size_t textMost,
                     std::string_view encoding, WriteText writeText);
+    template <typename WriteText>
+    bool writeWhole(const TextEvent &event, const EventTime &time, std::size_t textMost,
+                    std::string_view encoding, WriteText writeText) {
+        return !json_ && !hex_ ? writeWhole<true>(event, time, textMost, encoding, writeText)
+                               : writeWhole<false>(event, time, textMost, encoding, writeText);
+    }
     // A record too large for the buffer, its text escaped a slice at a time.
     void writeSliced(const TextEvent &event, const EventTime &time, std::string_view text,
                      std::string_view encoding);
