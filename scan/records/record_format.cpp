@@ -285,7 +285,7 @@ const RecordWriter::ByteEscapes &RecordWriter::escapesOfAnother(const TextDecode
             char *start = escapes->text[value];
             char *end = json_ ? escapeJson(start, text) : escapeTsv(start, text);
             escapes->length[value] = static_cast<unsigned char>(end - start);
-            escapes->unread[value] = text == kReplacement ? 1 : 0;
+            escapes->text[value][ByteEscapes::kUnreadAt] = text == kReplacement ? 1 : 0;
         }
         escapes_.emplace_back(&decoder, std::move(escapes));
         found = escapes_.end() - 1;

@@ -54,9 +54,13 @@ private:
     // A set of one byte per character: each byte's decoded and escaped form,
     // so that a text is decoded and escaped in one pass over its bytes.
     struct ByteEscapes {
+        // A byte's escaped form, padded with zeros, and in the last of the
+        // eight (a byte is one character, escaped to six at most) a 1 where
+        // the byte decodes to U+FFFD: the copy of a byte's form loads its
+        // mark too, so that a text's test costs an `or` per byte, no load.
+        static constexpr std::size_t kUnreadAt = 7;
         char text[256][8];
         unsigned char length[256];
-        unsigned char unread[256];  // 1 for a byte that decodes to U+FFFD
         // The escaped form of the bytes [from, to) at `at`; returns the end.
         char *write(char *at, const unsigned char *from, const unsigned char *to) const {
             for (; from != to; ++from) {
@@ -67,17 +71,21 @@ private:
         }
         // The same, or null where a byte is one the set cannot read.
         char *writeRead(char *at, const unsigned char *from, const unsigned char *to) const {
-            unsigned char any = 0;
+            std::uint64_t any = 0;
             for (; from != to; ++from) {
-                std::memcpy(at, text[*from], sizeof text[*from]);
+                std::uint64_t form;
+                std::memcpy(&form, text[*from], sizeof form);
+                std::memcpy(at, &form, sizeof form);
                 at += length[*from];
-                any |= unread[*from];
+                any |= form;
             }
-            return any == 0 ? at : nullptr;
+            unsigned char marks[sizeof any];
+            std::memcpy(marks, &any, sizeof any);
+            return marks[kUnreadAt] == 0 ? at : nullptr;
         }
         bool reads(const unsigned char *from, const unsigned char *to) const {
             unsigned char any = 0;
-            for (; from != to; ++from) any |= unread[*from];
+            for (; from != to; ++from) any |= static_cast<unsigned char>(text[*from][kUnreadAt]);
             return any == 0;
         }
     };

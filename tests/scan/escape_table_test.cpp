@@ -146,10 +146,10 @@ TEST(EscapeTableTest, TheWholeTableInTwoPartsAtEveryCut) {
 
 // One record of `text`, as the writer writes it: UTF-8 as it stands, or
 // decoded from `set`.
-std::string record(const std::string &text, bool json, const char *set) {
+std::string record(const std::string &text, bool json, const char *set, bool hex = false) {
     std::string captured;
     auto out = std::make_unique<scan::Output>(-1, &captured);
-    scan::RecordWriter writer(*out, json, false);
+    scan::RecordWriter writer(*out, json, hex);
     writer.startFile("F");
     const scan::TextEvent event{0, 0, 1, reinterpret_cast<const unsigned char *>(text.data()), text.size()};
     if (set == nullptr) {
@@ -183,6 +183,49 @@ TEST(EscapeTableTest, EachCharacterInARecord) {
         const std::string latin1 = {'x', static_cast<char>(code)};
         EXPECT_EQ(tsvRecord("x" + tsvOf(code)), record(latin1, false, "latin1"));
         EXPECT_EQ(jsonRecord("x" + jsonOf(code), "ISO-8859-1"), record(latin1, true, "latin1"));
+    }
+}
+
+// As record(), through the writer's test of a set of one byte per
+// character: empty where the writer gave the record up.
+std::string recordIfRead(const std::string &text, bool json, bool hex, const char *set) {
+    std::string captured;
+    auto out = std::make_unique<scan::Output>(-1, &captured);
+    scan::RecordWriter writer(*out, json, hex);
+    writer.startFile("F");
+    const scan::TextEvent event{0, 0, 1, reinterpret_cast<const unsigned char *>(text.data()), text.size()};
+    scan::TextDecoder decoder;
+    EXPECT_TRUE(decoder.open(set));
+    const bool read = writer.writeIfRead(event, scan::EventTime{}, decoder);
+    out->flush();
+    EXPECT_EQ(read, !captured.empty());
+    return captured;
+}
+
+// Each byte, alone and at the start, middle and end of a text, beside the
+// longest escaped forms (a C0 control's, six characters in JSON): the
+// records that the test lets through are the plain writer's, and a byte
+// that decodes to U+FFFD (windows-1252 has five) gives its record up
+// wherever it stands. TSV with and without hex digits, and JSON.
+TEST(EscapeTableTest, EachByteThroughTheTestOfTheSet) {
+    const std::string kReplacement = "\xEF\xBF\xBD";
+    for (const char *set : {"windows-1252", "latin1"}) {
+        for (unsigned value = 0; value <= 0xFF; ++value) {
+            const std::string byte(1, static_cast<char>(value));
+            for (const std::string &text : {byte, byte + "ab", "a" + byte + "b", "ab" + byte,
+                                            "\x01" + byte + "\x1F", byte + "\x01\x01\x01"}) {
+                for (const bool json : {false, true}) {
+                    for (const bool hex : {false, true}) {
+                        SCOPED_TRACE(std::string(set) + " byte " + std::to_string(value) + " in " +
+                                     std::to_string(text.size()) + (json ? " JSON" : " TSV") +
+                                     (hex ? " hex" : ""));
+                        const std::string plain = record(text, json, set, hex);
+                        const bool unread = plain.find(kReplacement) != std::string::npos;
+                        EXPECT_EQ(unread ? std::string() : plain, recordIfRead(text, json, hex, set));
+                    }
+                }
+            }
+        }
     }
 }
 
