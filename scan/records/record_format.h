@@ -62,10 +62,13 @@ private:
         char text[256][8];
         unsigned char length[256];
         // The escaped form of the bytes [from, to) at `at`; returns the end.
+        // Each byte is read once: the store of its form might overwrite it,
+        // for all that the compiler knows.
         char *write(char *at, const unsigned char *from, const unsigned char *to) const {
             for (; from != to; ++from) {
-                std::memcpy(at, text[*from], sizeof text[*from]);
-                at += length[*from];
+                const unsigned char byte = *from;
+                std::memcpy(at, text[byte], sizeof text[byte]);
+                at += length[byte];
             }
             return at;
         }
@@ -73,10 +76,11 @@ private:
         char *writeRead(char *at, const unsigned char *from, const unsigned char *to) const {
             std::uint64_t any = 0;
             for (; from != to; ++from) {
+                const unsigned char byte = *from;
                 std::uint64_t form;
-                std::memcpy(&form, text[*from], sizeof form);
+                std::memcpy(&form, text[byte], sizeof form);
                 std::memcpy(at, &form, sizeof form);
-                at += length[*from];
+                at += length[byte];
                 any |= form;
             }
             unsigned char marks[sizeof any];
