@@ -42,8 +42,9 @@ void hookTempo(int microsecondsPerQuarter) { g_active->onTempo(microsecondsPerQu
 void hookNoteOn(int channel, int key, int velocity) { g_active->onNote(channel, key, velocity, true); }
 void hookNoteOff(int channel, int key, int velocity) { g_active->onNote(channel, key, velocity, false); }
 void hookText(int type, int length, const unsigned char *data) { g_active->onText(type, length, data); }
+template <Scanner::Reading How>
 void hookTextStreamed(int type, int length, const unsigned char *data) {
-    g_active->writeStreamed(type, length, data);
+    g_active->writeStreamed<How>(type, length, data);
 }
 void hookCountText(int type, int length, const unsigned char *data) {
     g_active->countText(type, length, data);
@@ -206,35 +207,35 @@ void Scanner::onNote(int channel, int key, int velocity, bool on) {
 
 // Inlined into the text hook of records written as read, where its call
 // cost as much as its work.
-[[gnu::always_inline]] inline void Scanner::writeRecord(const TextEvent &event, bool pastSample) {
+template <Scanner::Reading How>
+[[gnu::always_inline]] inline void Scanner::writeRecord(const TextEvent &event) {
     const EventTime time = tempo_.at(event.track, event.tick);
     if (formatted_ != nullptr) {
-        writeRecordTo(*formatted_, event, time, pastSample);
+        writeRecordTo<How>(*formatted_, event, time);
     } else {
-        writeRecordTo(sink_, event, time, pastSample);
+        writeRecordTo<How>(sink_, event, time);
     }
 }
 
 // `AnySink` is FormattedSink (a final class: its calls are direct) or Sink;
 // inlined as writeRecord is.
-template <class AnySink>
-[[gnu::always_inline]] inline void Scanner::writeRecordTo(AnySink &sink, const TextEvent &event, const EventTime &time, bool pastSample) {
-    if (!pastSample) {
+template <Scanner::Reading How, class AnySink>
+[[gnu::always_inline]] inline void Scanner::writeRecordTo(AnySink &sink, const TextEvent &event, const EventTime &time) {
+    if constexpr (How == Reading::Chosen) {
         sink.text(event, time, *file_.chosen);
-        return;
+    } else {
+        // A text past auto's sample that the set chosen cannot read is read
+        // in the set that reads it best, and its record names that set.
+        if (How == Reading::Tested && sink.textIfRead(event, time, *file_.chosen)) return;
+        sink.text(event, time, auto_.readerOf(event));
     }
-    // A text past auto's sample that the set chosen cannot read is read in
-    // the set that reads it best, and its record names that set. A set of
-    // one byte per character is tested by the sink as it writes.
-    if (file_.chosen->bytewise() && sink.textIfRead(event, time, *file_.chosen)) return;
-    sink.text(event, time, auto_.readerOf(event));
 }
 
+template <Scanner::Reading How>
 void Scanner::writeStreamed(int type, int length, const unsigned char *data) {
     if (!settings_.types[static_cast<std::size_t>(type & 0x0F)] || !file_.trackListed) return;
     const TextEvent event{file_.track, now(), type, data, length > 0 ? static_cast<std::size_t>(length) : 0};
-    // auto has settled: each text streamed is past its sample.
-    writeRecord(event, autoEncoding_);
+    writeRecord<How>(event);
 }
 
 void Scanner::onText(int type, int length, const unsigned char *data) {
@@ -316,13 +317,22 @@ void Scanner::tryStreaming() {
     held_.clear();
     file_.streaming = true;
     file_.trackListed = settings_.trackChosen(file_.track);
-    // The texts from here on go straight to the sink.
-    Mf_onText = hookTextStreamed;
+    // The texts from here on go straight to the sink, each past auto's
+    // sample (it has settled), and the set they are read in is known.
+    switch (readingOf(autoEncoding_)) {
+    case Reading::Chosen: Mf_onText = hookTextStreamed<Reading::Chosen>; break;
+    case Reading::Tested: Mf_onText = hookTextStreamed<Reading::Tested>; break;
+    case Reading::Best: Mf_onText = hookTextStreamed<Reading::Best>; break;
+    }
 }
 
 void Scanner::write(const TextEvent &event, bool pastSample) {
     if (!settings_.types[static_cast<std::size_t>(event.type & 0x0F)] || !settings_.trackChosen(event.track)) return;
-    writeRecord(event, pastSample);
+    switch (readingOf(pastSample)) {
+    case Reading::Chosen: writeRecord<Reading::Chosen>(event); break;
+    case Reading::Tested: writeRecord<Reading::Tested>(event); break;
+    case Reading::Best: writeRecord<Reading::Best>(event); break;
+    }
 }
 
 void Scanner::writeHeld() {

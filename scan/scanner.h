@@ -72,7 +72,13 @@ public:
     // --lrc: the notes, for the times of verse breaks.
     void onNote(int channel, int key, int velocity, bool on);
     void onText(int type, int length, const unsigned char *data);
-    // The text hook once records are written as read (tryStreaming).
+    // How a record's text is read: in the set chosen, or past auto's sample
+    // in the set that reads it best, which the sink tests the set chosen
+    // for as it writes where that set has one byte per character.
+    enum class Reading { Chosen, Tested, Best };
+    // The text hook once records are written as read (tryStreaming), each
+    // read alike.
+    template <Reading How>
     void writeStreamed(int type, int length, const unsigned char *data);
     // --summary's text hook: counts the text and learns its set.
     void countText(int type, int length, const unsigned char *data);
@@ -132,10 +138,15 @@ private:
     void hold(const TextEvent &event);
     // `pastSample`: the text came after the texts that auto settled on.
     void write(const TextEvent &event, bool pastSample);
+    Reading readingOf(bool pastSample) const {
+        if (!pastSample) return Reading::Chosen;
+        return file_.chosen->bytewise() ? Reading::Tested : Reading::Best;
+    }
     // The same, of a text listed.
-    void writeRecord(const TextEvent &event, bool pastSample);
-    template <class AnySink>
-    void writeRecordTo(AnySink &sink, const TextEvent &event, const EventTime &time, bool pastSample);
+    template <Reading How>
+    void writeRecord(const TextEvent &event);
+    template <Reading How, class AnySink>
+    void writeRecordTo(AnySink &sink, const TextEvent &event, const EventTime &time);
     // Hands the reader the window as the next block.
     std::size_t hand(const unsigned char **block);
     // The time of the current track at `tick`, kept when it is the latest.

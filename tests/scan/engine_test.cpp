@@ -120,6 +120,9 @@ TEST(EngineTest, RecordsWrittenAsReadAreThoseHeldToTheEnd) {
     // Past auto's sample: windows-1252 texts, then one only UTF-8 reads.
     Bytes manyWords = texts(5, 80, std::string(4000, 'a') + "\xE9t\xE9");
     manyWords = manyWords + text(0, 5, "caf\xC3\xA9");
+    // The same in UTF-8 (a set of more than a byte a character, which the
+    // sink does not test), then one that windows-1252 reads.
+    const Bytes manyUtf8 = texts(5, 80, std::string(4000, 'a') + "\xC3\xA9t\xC3\xA9") + text(0, 5, "caf\xE9");
     const struct {
         const char *name;
         Bytes bytes;
@@ -140,6 +143,7 @@ TEST(EngineTest, RecordsWrittenAsReadAreThoseHeldToTheEnd) {
          }()},
         {"texts past auto's sample", smf({tempo(0, 600000), manyWords, tempo(5, 250000)})},
         {"texts past auto's sample, no tempo after them", smf({tempo(0, 600000), manyWords})},
+        {"texts past auto's sample of UTF-8", smf({tempo(0, 600000), manyUtf8})},
         // 65 texts of 4003 bytes fill the sample: the next, the first that
         // windows-1252 cannot read (0x81), is the one that settles it.
         {"the text that settles auto, which the set chosen cannot read",
