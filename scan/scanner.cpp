@@ -226,9 +226,19 @@ template <Scanner::Reading How, class AnySink>
     } else {
         // A text past auto's sample that the set chosen cannot read is read
         // in the set that reads it best, and its record names that set.
-        if (How == Reading::Tested && sink.textIfRead(event, time, *file_.chosen)) return;
-        sink.text(event, time, auto_.readerOf(event));
+        if constexpr (How == Reading::Tested) {
+            if (__builtin_expect(sink.textIfRead(event, time, *file_.chosen), 1)) return;
+            writeInBest(sink, event, time);
+        } else {
+            sink.text(event, time, auto_.readerOf(event));
+        }
     }
+}
+
+// Out of the line of records that the set chosen reads (nearly all).
+template <class AnySink>
+[[gnu::noinline, gnu::cold]] void Scanner::writeInBest(AnySink &sink, const TextEvent &event, const EventTime &time) {
+    sink.text(event, time, auto_.readerOf(event));
 }
 
 template <Scanner::Reading How>

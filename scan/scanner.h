@@ -147,6 +147,8 @@ private:
     void writeRecord(const TextEvent &event);
     template <Reading How, class AnySink>
     void writeRecordTo(AnySink &sink, const TextEvent &event, const EventTime &time);
+    template <class AnySink>
+    void writeInBest(AnySink &sink, const TextEvent &event, const EventTime &time);
     // Hands the reader the window as the next block.
     std::size_t hand(const unsigned char **block);
     // The time of the current track at `tick`, kept when it is the latest.
