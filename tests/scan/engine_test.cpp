@@ -209,6 +209,24 @@ TEST(EngineTest, ASinkThatDoesNotTestTheBytesIsHandedEveryTextPastTheSample) {
         EXPECT_EQ("あ", sink.texts[80]);
     }
 }
+
+// auto's sample is read in the set chosen on it, a text that the set cannot
+// read among them too: only a text past the sample goes to another set.
+TEST(EngineTest, ATextInAutosSampleIsReadInTheSetChosen) {
+    const std::string song =
+        str(smf({texts(5, 6, "caf\xE9 cr\xE8me d\xE9j\xE0") + text(0, 5, "\x81\xE9t\xE9") + texts(5, 2, "na\xEFve")}));
+    for (std::size_t streamAfter : {SIZE_MAX, std::size_t{0}}) {
+        SCOPED_TRACE(streamAfter);
+        scan::ScanSettings s = settings(false, false);
+        s.encoding = "auto";
+        s.format = scan::ScanSettings::Format::Json;
+        s.streamAfter = streamAfter;
+        EngineRun run(s);
+        const std::string records = run.scan(song, "a.mid");
+        EXPECT_NE(std::string::npos, records.find("\"text\":\"\xEF\xBF\xBD\xC3\xA9t\xC3\xA9\",\"encoding\":\"windows-1252\""))
+            << records;
+    }
+}
 #endif
 
 // Read from a regular file, the pairs are counted in blocks: a tempo event

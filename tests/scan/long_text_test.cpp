@@ -44,6 +44,8 @@ struct Seed {
 // and broken sequences in each set.
 const Seed kSeeds[] = {
     {"raw", nullptr, "a\\\t\"\x01\xC2\x85\xE6\x97\xA5\xF0\x9F\x8E\xB5\xE6\x97\xFFz"},
+    // Controls alone, each escaped to the most bytes that a byte takes.
+    {"controls", nullptr, "\x01\x02\x1F"},
     {"utf8_repaired", "UTF-8", "a\\\t\"\x01\xC2\x85\xE6\x97\xA5\xF0\x9F\x8E\xB5\xE6\x97\xFFz"},
     {"latin1", "latin1", "\x85\xE9t\xE9\\\t\"\x01 caf\xE9"},
     // さ, ソ (whose second byte is 0x5C), a, \, tab, half-width ｱ, a lone lead.
@@ -149,6 +151,13 @@ std::vector<std::size_t> edgeLengths(const Seed &seed, const TextDecoder &decode
     const std::size_t perByte = growthOf(seed, decoder, json) + (withHex ? 2 : 0);
     const std::size_t whole = (Output::kSize - prefix - named - scan::kRecordFieldsMost) / perByte;
     std::vector<std::size_t> lengths = {whole - 1, whole, whole + 1};
+    // The hex digits alone send a record to slices: the longest whose text
+    // and fields the buffer would hold without them.
+    if (withHex) {
+        const std::size_t textOnly = (Output::kSize - prefix - named - scan::kRecordFieldsMost) /
+                                     growthOf(seed, decoder, json);
+        lengths.insert(lengths.end(), {textOnly, textOnly + 1});
+    }
     for (std::size_t slices : {std::size_t{16}, std::size_t{17}})
         for (std::size_t slice : {RecordWriter::kTextSlice, TextDecoder::kSliceBytes})
             lengths.insert(lengths.end(), {slices * slice - 1, slices * slice, slices * slice + 1});
